@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Cruorix needs. Usage: install-deps.sh [run|test]
+set -euo pipefail
+profile=${1:-run}
+
+pkgs=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev
+      firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+      libzint-dev libsodium-dev libxlsxwriter-dev fonts-dejavu-core)
+if [ "$profile" = test ]; then
+  pkgs+=(firebird3.0-server poppler-utils zbar-tools xvfb xauth)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO -E apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,57 @@
+#include "Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+class DialogMessageService : public MessageService {
+public:
+    bool show(MsgKind kind, const QString &text) override
+    {
+        QString shown = text;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QWidget *parent = QApplication::activeWindow();
+        switch (kind) {
+        case MsgKind::Aviso:
+            QMessageBox::information(parent, msgTitle(kind), shown);
+            return false;
+        case MsgKind::Alerta:
+            QMessageBox::warning(parent, msgTitle(kind), shown);
+            return false;
+        case MsgKind::Confirma:
+            return QMessageBox::question(parent, msgTitle(kind), shown,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                == QMessageBox::Yes;
+        }
+        return false;
+    }
+};
+
+DialogMessageService g_dialogs;
+MessageService *g_service = &g_dialogs;
+
+} // namespace
+
+MessageService *setMessageService(MessageService *service)
+{
+    MessageService *old = g_service;
+    g_service = service ? service : &g_dialogs;
+    return old == &g_dialogs ? nullptr : old;
+}
+
+MessageService *messageService() { return g_service; }
+
+QString msgTitle(MsgKind kind)
+{
+    switch (kind) {
+    case MsgKind::Aviso: return QStringLiteral("Aviso");
+    case MsgKind::Alerta: return QStringLiteral("Atenção");
+    case MsgKind::Confirma: return QStringLiteral("Confirmação");
+    }
+    return {};
+}
+
+void msgAviso(const QString &text) { g_service->show(MsgKind::Aviso, text); }
+void msgAlerta(const QString &text) { g_service->show(MsgKind::Alerta, text); }
+bool msgConfirma(const QString &text) { return g_service->show(MsgKind::Confirma, text); }
