@@ -1,0 +1,73 @@
+#include "Ui.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+void setTag(QAbstractButton *button, int tag) { button->setProperty("tag", tag); }
+
+int tagOf(const QObject *object)
+{
+    const QVariant v = object->property("tag");
+    return v.isValid() ? v.toInt() : 0;
+}
+
+void btnEstado(int tag, QWidget *window)
+{
+    if (!window)
+        return;
+    const auto buttons = window->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons) {
+        if (!qobject_cast<QPushButton *>(b) && !qobject_cast<QToolButton *>(b))
+            continue;
+        b->setEnabled(tagOf(b) != tag);
+    }
+}
+
+bool PassaCampo(QWidget *window)
+{
+    QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return !(combo->view() && combo->view()->isVisible());
+        if (w == window)
+            break;
+    }
+    return true;
+}
+
+EnterAsTab::EnterAsTab(QWidget *window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+    const auto children = window->findChildren<QWidget *>();
+    for (QWidget *c : children)
+        c->installEventFilter(this);
+}
+
+bool EnterAsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) || ke->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    QWidget *w = qobject_cast<QWidget *>(watched);
+    if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPushButton *>(w))
+        return false;
+    if (!PassaCampo(m_window))
+        return false;
+    QWidget *from = w ? w : m_window;
+    for (QWidget *n = from->nextInFocusChain(); n && n != from; n = n->nextInFocusChain()) {
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(m_window)
+            && m_window->isAncestorOf(n)) {
+            n->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
+}

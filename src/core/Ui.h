@@ -1,0 +1,25 @@
+#pragma once
+#include <QObject>
+
+class QWidget;
+class QAbstractButton;
+
+// Button tags: each command button of a window carries an integer "tag" property
+// (0 when unset). btnEstado disables the buttons whose tag equals the given tag
+// and enables every other one.
+void setTag(QAbstractButton *button, int tag);
+int tagOf(const QObject *object);
+void btnEstado(int tag, QWidget *window);
+
+// False while a lookup list of the window has the focus with its drop-down open.
+bool PassaCampo(QWidget *window);
+
+// Makes Enter move to the next field like Tab (unless an open lookup list takes it).
+class EnterAsTab : public QObject {
+public:
+    explicit EnterAsTab(QWidget *window);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+};

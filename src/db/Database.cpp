@@ -1,0 +1,239 @@
+#include "Database.h"
+#include "FbInternal.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace fb {
+
+IMaster *master()
+{
+    static IMaster *m = [] {
+        // A process that is not root cannot use the engine's default lock folder.
+        if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+            const QString dir = QDir::tempPath() + QStringLiteral("/cruorix-fblock-%1").arg(getuid());
+            QDir().mkpath(dir);
+            qputenv("FIREBIRD_LOCK", dir.toLocal8Bit());
+        }
+        return fb_get_master_interface();
+    }();
+    return m;
+}
+
+IUtil *util() { return master()->getUtilInterface(); }
+
+DbError toError(IStatus *status)
+{
+    QList<long> codes;
+    const intptr_t *v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        const intptr_t kind = v[0];
+        if (kind == isc_arg_gds)
+            codes << long(v[1]);
+        if (kind == isc_arg_cstring)
+            v += 3;
+        else
+            v += 2;
+    }
+    char buf[2048];
+    util()->formatStatus(buf, sizeof buf, status);
+    return DbError(QString::fromUtf8(buf).trimmed(), codes);
+}
+
+} // namespace fb
+
+bool isValidIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    return re.match(name).hasMatch();
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database &db, QString name) : m_db(db), m_name(std::move(name))
+{
+    m_db.m_transactions.append(this);
+}
+
+Transaction::~Transaction()
+{
+    endQuietly();
+    m_db.m_transactions.removeAll(this);
+}
+
+ITransaction *Transaction::handle()
+{
+    start();
+    return m_handle;
+}
+
+void Transaction::start()
+{
+    if (m_handle)
+        return;
+    if (!m_db.isConnected())
+        throw DbError(QStringLiteral("Database %1 is not connected").arg(m_db.name()));
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_nowait};
+    m_handle = fb::call([&](ThrowStatusWrapper *st) {
+        return m_db.m_att->startTransaction(st, sizeof tpb, tpb);
+    });
+}
+
+void Transaction::commit()
+{
+    if (!m_handle)
+        return;
+    fb::call([&](ThrowStatusWrapper *st) { m_handle->commit(st); });
+    m_handle = nullptr; // commit releases the interface
+    ++m_generation;
+}
+
+void Transaction::rollback()
+{
+    if (!m_handle)
+        return;
+    fb::call([&](ThrowStatusWrapper *st) { m_handle->rollback(st); });
+    m_handle = nullptr;
+    ++m_generation;
+}
+
+void Transaction::commitRetaining()
+{
+    if (!m_handle)
+        return;
+    fb::call([&](ThrowStatusWrapper *st) { m_handle->commitRetaining(st); });
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (!m_handle)
+        return;
+    fb::call([&](ThrowStatusWrapper *st) { m_handle->rollbackRetaining(st); });
+}
+
+void Transaction::endQuietly()
+{
+    if (!m_handle)
+        return;
+    try {
+        rollback();
+    } catch (const DbError &) {
+        m_handle->release();
+        m_handle = nullptr;
+        ++m_generation;
+    }
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(QString name) : m_name(std::move(name)) {}
+
+Database::~Database() { disconnect(); }
+
+IMaster *Database::master() { return fb::master(); }
+IUtil *Database::util() { return fb::util(); }
+
+IAttachment *Database::attachment() const
+{
+    if (!m_att)
+        throw DbError(QStringLiteral("Database %1 is not connected").arg(m_name));
+    return m_att;
+}
+
+bool Database::isRemotePath(const QString &path)
+{
+    // host:path or host/port:path; a one-letter "drive" is not a host.
+    const int colon = path.indexOf(QLatin1Char(':'));
+    return colon > 1 && !path.startsWith(QLatin1Char('/'));
+}
+
+void Database::attach(const ConnectParams &params, bool create)
+{
+    disconnect();
+    IMaster *m = fb::master();
+    m_att = fb::call([&](ThrowStatusWrapper *st) {
+        IXpbBuilder *dpb = fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+        struct Rel {
+            IXpbBuilder *b;
+            ~Rel() { b->dispose(); }
+        } rel{dpb};
+        dpb->insertString(st, isc_dpb_user_name, params.user.toUtf8().constData());
+        if (!params.password.isEmpty())
+            dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
+        dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+        if (create) {
+            dpb->insertInt(st, isc_dpb_page_size, 8192);
+            dpb->insertString(st, isc_dpb_set_db_charset, "WIN1252");
+        }
+        IProvider *prov = m->getDispatcher();
+        struct RelP {
+            IProvider *p;
+            ~RelP() { p->release(); }
+        } relp{prov};
+        const QByteArray p = params.path.toLocal8Bit();
+        const unsigned len = dpb->getBufferLength(st);
+        const unsigned char *buf = dpb->getBuffer(st);
+        return create ? prov->createDatabase(st, p.constData(), len, buf)
+                      : prov->attachDatabase(st, p.constData(), len, buf);
+    });
+    m_params = params;
+}
+
+void Database::connect(const ConnectParams &params) { attach(params, false); }
+
+void Database::create(const ConnectParams &params) { attach(params, true); }
+
+void Database::disconnect()
+{
+    if (!m_att)
+        return;
+    for (Transaction *t : std::as_const(m_transactions))
+        t->endQuietly();
+    try {
+        fb::call([&](ThrowStatusWrapper *st) { m_att->detach(st); });
+    } catch (const DbError &) {
+        m_att->release();
+    }
+    m_att = nullptr;
+}
+
+qint64 Database::genId(const QString &generator, Transaction &tr)
+{
+    if (!isValidIdentifier(generator))
+        throw DbError(QStringLiteral("Invalid generator name: %1").arg(generator));
+    const QByteArray sql = QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator).toUtf8();
+    return fb::call([&](ThrowStatusWrapper *st) {
+        // Result as BIGINT in an 8-byte buffer preceded by nothing else: build the message by hand.
+        IMetadataBuilder *b = fb::master()->getMetadataBuilder(st, 1);
+        b->setType(st, 0, SQL_INT64 + 1);
+        b->setLength(st, 0, sizeof(ISC_INT64));
+        b->setScale(st, 0, 0);
+        IMessageMetadata *meta = b->getMetadata(st);
+        b->release();
+        std::vector<unsigned char> buf(meta->getMessageLength(st));
+        const unsigned off = meta->getOffset(st, 0);
+        attachment()->execute(st, tr.handle(), 0, sql.constData(), 3, nullptr, nullptr, meta, buf.data());
+        meta->release();
+        ISC_INT64 v;
+        memcpy(&v, buf.data() + off, sizeof v);
+        return qint64(v);
+    });
+}
+
+void Database::executeImmediate(const QString &sql, Transaction &tr)
+{
+    const QByteArray text = sql.toUtf8();
+    fb::call([&](ThrowStatusWrapper *st) {
+        attachment()->execute(st, tr.handle(), 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+} // namespace db
