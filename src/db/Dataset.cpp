@@ -413,9 +413,30 @@ QVariantList Dataset::fetchRowByKey(const QVariantList &values)
             return {};
         }
         q->open();
-        if (q->eof() || q->fieldCount() != m_fields.size())
+        if (!q->eof() && q->fieldCount() == m_fields.size())
+            return q->row();
+        if (m_table.isEmpty() || m_keyFields.isEmpty())
             return {};
-        return q->row();
+        // the row falls outside the select's filter: read back at least the table's own columns
+        QStringList cols;
+        QList<int> at;
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (!m_fields[i].readOnly) {
+                cols << m_fields[i].info.origin;
+                at << i;
+            }
+        QVariantList args;
+        const QString where = keyWhere(args, values);
+        Query t(*m_tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QStringLiteral(", ")), m_table, where));
+        for (int a = 0; a < args.size(); ++a)
+            t.setParam(QStringLiteral("K_%1").arg(a), args[a]);
+        t.open();
+        if (t.eof())
+            return {};
+        QVariantList row = values;
+        for (int c = 0; c < at.size(); ++c)
+            row[at[c]] = t.value(c);
+        return row;
     } catch (const DbError &) {
         return {}; // the write succeeded; the row simply is not re-read
     }
