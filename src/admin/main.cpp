@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <termios.h>
@@ -92,6 +94,8 @@ int initDb(QStringList args)
         }
         QFile::remove(path);
     }
+    if (!remote)
+        QDir().mkpath(QFileInfo(path).absolutePath());
     const Configuracao cfg = Configuracao::read(Configuracao::defaultIniPath());
     db::ConnectParams params {path, cfg.usuarioBanco, cfg.senhaBanco};
     try {

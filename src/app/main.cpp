@@ -1,8 +1,9 @@
 // cruorix: the blood bank program.
+#include "Registro.h"
 #include "core/DataModule.h"
+#include "core/MenuPrincipal.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
@@ -10,10 +11,13 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("Cruorix"));
     TDM dm;
     DM = &dm;
-    if (!dm.startUp())
+    const bool configured = dm.startUp();
+    registraJanelas();
+    TfrmMenuPrincipal principal;
+    if (!configured)
         return 0; // not configured: the message was shown, no window stays open
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Cruorix"));
-    w.show();
-    return app.exec();
+    principal.show();
+    const int rc = app.exec();
+    DM = nullptr;
+    return rc; // the data module rolls back what is still open
 }

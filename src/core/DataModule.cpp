@@ -71,8 +71,12 @@ TDM::TDM(QObject *parent)
       qrComboMunicipio(Transacao1), qrComboExames(Transacao1), qrComboCampanha(Transacao1),
       qrComboConvenio(Transacao1), qrComboHospital(Transacao1), qrCboGrupoSanguineo(Transacao1),
       qrCboFatorRH(Transacao1), qrCboMotivoDoacao(Transacao1), qrCboPaciente(Transacao1), qrProdutos(Transacao1),
-      qrCboAgencias(Transacao2), qrCboTipoConvenio(Transacao2)
+      qrCboAgencias(Transacao2), qrCboTipoConvenio(Transacao2), qrLogon(Transacao1), qrUsuarios(Transacao1)
 {
+    qrLogon.setSelectSql(QStringLiteral("select * from Usuarios where Usuario = :xUsuario"));
+    qrUsuarios.setSelectSql(QStringLiteral("select * from Usuarios order by Usuario"));
+    qrUsuarios.setTable(QStringLiteral("USUARIOS"), {QStringLiteral("CODUSUARIO")});
+    qrUsuarios.setKeyGenerator(QStringLiteral("CODUSUARIO"), QStringLiteral("CODUSUARIO"));
     qrComboCordaPele.setSelectSql(QStringLiteral("select Controle, Descricao from CORDAPELE order by Descricao"));
     qrComboEstadoCivil.setSelectSql(QStringLiteral("select Controle, Descricao from EstadoCivil order by Descricao"));
     qrComboNacionalidade.setSelectSql(QStringLiteral("select Controle, Descricao from Nacionalidade order by Descricao"));
@@ -103,6 +107,8 @@ TDM::~TDM()
 {
     for (db::Dataset *d : lookupLists())
         d->close();
+    qrLogon.close();
+    qrUsuarios.close();
     Cruorix.disconnect(); // open transactions roll back
     if (DM == this)
         DM = nullptr;
@@ -219,4 +225,17 @@ QString TDM::EmbaralhaTexto(const QString &text) const
 QString TDM::caminhoRelatorio(const QString &fileName) const
 {
     return CaminhoRelatorios + QDir::separator() + fileName;
+}
+
+bool TDM::usuarioAdministrador() const
+{
+    return qrLogon.isOpen() && qrLogon.fieldIndex(QStringLiteral("ADMINISTRADOR")) >= 0
+        && qrLogon.value(QStringLiteral("ADMINISTRADOR")).toInt() == 1;
+}
+
+QString TDM::usuarioLogado() const
+{
+    return qrLogon.isOpen() && qrLogon.fieldIndex(QStringLiteral("USUARIO")) >= 0
+        ? qrLogon.value(QStringLiteral("USUARIO")).toString()
+        : QString();
 }

@@ -86,6 +86,14 @@ public:
     db::Dataset qrCboTipoConvenio;
     QList<db::Dataset *> lookupLists();
 
+    // the logged-in user's row (open for the whole run after a login)
+    db::Dataset qrLogon;
+    // the users window's dataset
+    db::Dataset qrUsuarios;
+    // Administrador flag and name of the logged-in user
+    bool usuarioAdministrador() const;
+    QString usuarioLogado() const;
+
     // server clock
     QDateTime DataHoraServidor();
     QTime HoraServidor();

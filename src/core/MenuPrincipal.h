@@ -1,0 +1,49 @@
+#pragma once
+#include "Menu.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QAction;
+class QTimer;
+
+// The main window: the menu every window is opened from, the user and a clock.
+class TfrmMenuPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    // pedirLogin: show the login window when first shown (tests drive the login themselves)
+    explicit TfrmMenuPrincipal(bool pedirLogin = true, QWidget *parent = nullptr);
+
+    static QString caption();
+
+    QLabel *lblUsuario;
+    QLabel *hora;
+
+    // every command, in menu order
+    QList<QAction *> comandos() const { return m_comandos; }
+    QAction *comando(const QString &title) const;
+    const MenuCommand &definicao(QAction *action) const;
+
+    void desabilitaComandos();
+    // enables exactly the commands whose tags are in the list
+    void aplicaPermissoes(const QString &lista);
+
+    // shows a fresh login window; false when the program must end
+    bool mostraLogin();
+
+signals:
+    void encerrarPrograma();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void abrir(QAction *action);
+    void encerra();
+    void atualizaRelogio();
+    bool m_pedirLogin;
+    bool m_primeiraVez = true;
+    QList<QAction *> m_comandos;
+    QTimer *m_relogio;
+};
