@@ -1,0 +1,244 @@
+-- Reference (lookup) tables: the short vocabularies persons, donations,
+-- stock and transfusions point to.
+
+-- Simple lists: key from the sequence of the same name, DESCRICAO shown in lists.
+CREATE TABLE CORDAPELE (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(40),
+  CONSTRAINT PK_CORDAPELE PRIMARY KEY (CONTROLE)
+);
+
+CREATE TABLE ESTADOCIVIL (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(40),
+  CONSTRAINT PK_ESTADOCIVIL PRIMARY KEY (CONTROLE)
+);
+
+CREATE TABLE NACIONALIDADE (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(40),
+  CONSTRAINT PK_NACIONALIDADE PRIMARY KEY (CONTROLE)
+);
+
+CREATE TABLE PROFISSAO (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(60),
+  CONSTRAINT PK_PROFISSAO PRIMARY KEY (CONTROLE)
+);
+
+-- Campaign keys come from CAMPANHA, the sequence that also numbers donations.
+CREATE TABLE CAMPANHA (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(60),
+  CONSTRAINT PK_CAMPANHA PRIMARY KEY (CONTROLE)
+);
+
+CREATE TABLE CONVENIO (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(40),
+  CONSTRAINT PK_CONVENIO PRIMARY KEY (CONTROLE)
+);
+
+CREATE TABLE CONVENIO_TIPO (
+  ID_TIPO_CONVENIO INTEGER NOT NULL,
+  TIPO_CONVENIO    VARCHAR(40),
+  CONSTRAINT PK_CONVENIO_TIPO PRIMARY KEY (ID_TIPO_CONVENIO)
+);
+
+CREATE TABLE MEDICOS (
+  CONTROLE INTEGER NOT NULL,
+  MEDICO   VARCHAR(40),
+  CRM      VARCHAR(20),
+  CONSTRAINT PK_MEDICOS PRIMARY KEY (CONTROLE)
+);
+
+CREATE TABLE ESTADO (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(40),
+  SIGLA     VARCHAR(2),
+  CONSTRAINT PK_ESTADO PRIMARY KEY (CONTROLE)
+);
+
+CREATE TABLE MUNICIPIOS (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(60),
+  CODESTADO INTEGER NOT NULL,
+  CONSTRAINT PK_MUNICIPIOS PRIMARY KEY (CONTROLE)
+);
+
+CREATE TABLE HOSPITAL (
+  CONTROLE  INTEGER NOT NULL,
+  HOSPITAL  VARCHAR(40),
+  CEP       VARCHAR(10),
+  ENDERECO  VARCHAR(100),
+  BAIRRO    VARCHAR(60),
+  CIDADE    INTEGER,
+  DDD       VARCHAR(4),
+  TELEFONE1 VARCHAR(20),
+  TELEFONE2 VARCHAR(20),
+  FAX       VARCHAR(20),
+  CONTATO1  VARCHAR(60),
+  SETOR1    VARCHAR(40),
+  RAMAL1    VARCHAR(10),
+  CONTATO2  VARCHAR(60),
+  SETOR2    VARCHAR(40),
+  RAMAL2    VARCHAR(10),
+  EMAIL1    VARCHAR(100),
+  EMAIL2    VARCHAR(100),
+  OBS       VARCHAR(2000),
+  CNPJ      VARCHAR(18),
+  CONSTRAINT PK_HOSPITAL PRIMARY KEY (CONTROLE)
+);
+
+-- Rejection, incident and discard reasons.
+-- SETOR: TRI screening, COL collection, FRA fractionation, DES discard.
+-- TIPO: D definitive, P provisional, I incident, N no consequence.
+CREATE TABLE TABELAREJEICAO (
+  CONTROLE   INTEGER NOT NULL,
+  DESCRICAO  VARCHAR(40),
+  CODIGO     VARCHAR(15),
+  SETOR      VARCHAR(3),
+  TIPO       VARCHAR(1),
+  PERMANENTE VARCHAR(1),
+  CONSTRAINT PK_TABELAREJEICAO PRIMARY KEY (CONTROLE),
+  CONSTRAINT CK_TABELAREJEICAO_SETOR CHECK (SETOR IN ('TRI', 'COL', 'FRA', 'DES')),
+  CONSTRAINT CK_TABELAREJEICAO_TIPO CHECK (TIPO IN ('D', 'P', 'I', 'N'))
+);
+
+CREATE TABLE EXAMES (
+  CONTROLE   INTEGER NOT NULL,
+  DESCRICAO  VARCHAR(60),
+  METODO     VARCHAR(60),
+  SIGCLINICO VARCHAR(2000),
+  CONSTRAINT PK_EXAMES PRIMARY KEY (CONTROLE)
+);
+
+-- ABO groups: 1 A, 2 B, 3 AB, 4 O (codes fixed by the laboratory imports).
+CREATE TABLE GRUPOSANGUINEO (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(2),
+  CONSTRAINT PK_GRUPOSANGUINEO PRIMARY KEY (CONTROLE)
+);
+
+-- Rh: 1 positive, 2 negative; SIGLA is the sign written after the group ("O+").
+CREATE TABLE FATORRH (
+  CONTROLE  INTEGER NOT NULL,
+  DESCRICAO VARCHAR(8),
+  SIGLA     VARCHAR(3),
+  CONSTRAINT PK_FATORRH PRIMARY KEY (CONTROLE)
+);
+
+-- Kinds of donation: 2 autologous ("Autóloga"), 5 apheresis carry rules;
+-- ESPECIFICAPACIENTE 'S' when the donation is meant for a named patient.
+CREATE TABLE MOTIVODOACAO (
+  CONTROLE           INTEGER NOT NULL,
+  DESCRICAO          VARCHAR(30),
+  ESPECIFICAPACIENTE VARCHAR(1) DEFAULT 'N',
+  CONSTRAINT PK_MOTIVODOACAO PRIMARY KEY (CONTROLE)
+);
+
+-- Blood components: 1 whole blood, 2 red cells, 3 platelets, 4 fresh plasma,
+-- 5 plasma left after cryoprecipitate, 6 cryoprecipitate, 7 washed red cells.
+CREATE TABLE PRODUTOS (
+  CODPRODUTO INTEGER NOT NULL,
+  SIGLA      VARCHAR(4),
+  DESCRICAO  VARCHAR(35),
+  VALIDADE   VARCHAR(20),        -- validity as shown beside the name ("35 dias")
+  MINVOLUME  DOUBLE PRECISION,   -- minimum (indicated) volume in ml
+  ID_SMART   VARCHAR(10),        -- code of the product in the transfusion export
+  CONSTRAINT PK_PRODUTOS PRIMARY KEY (CODPRODUTO)
+);
+
+CREATE TABLE UNIDADE_TRANSFUSIONAL (
+  ID_UND_TRANSF INTEGER NOT NULL,
+  SIGLA         VARCHAR(10),
+  UND_TRANSF    VARCHAR(60),
+  CONSTRAINT PK_UNIDADE_TRANSFUSIONAL PRIMARY KEY (ID_UND_TRANSF)
+);
+
+-- Storage equipment. BOLSA_TIPO is compared with the first letter of the
+-- situation of a stored unit: 'L' released units, 'P' units in quarantine.
+CREATE TABLE EQUIPAMENTO_ESTOQUE (
+  ID_EQUIPAMENTO INTEGER NOT NULL,
+  EQUIPAMENTO    VARCHAR(60),
+  ID_UND_TRANSF  INTEGER NOT NULL,
+  BOLSA_TIPO     VARCHAR(1),
+  CONSTRAINT PK_EQUIPAMENTO_ESTOQUE PRIMARY KEY (ID_EQUIPAMENTO)
+);
+
+-- Agencies stock can be sent to. ID_UND_TRANSF > 0 when the agency is a
+-- transfusion unit of the network, 0 or empty for an outside agency.
+CREATE TABLE AGENCIAS (
+  CODAGENCIA    INTEGER NOT NULL,
+  AGENCIA       VARCHAR(40),
+  ID_UND_TRANSF INTEGER DEFAULT 0,
+  CONSTRAINT PK_AGENCIAS PRIMARY KEY (CODAGENCIA)
+);
+
+-- Blood collection mixers of the collection room.
+CREATE TABLE HEMOMIX (
+  ID_HEMOMIX   INTEGER NOT NULL,
+  HEMOMIX      VARCHAR(35),
+  NUMERO_SERIE VARCHAR(25),
+  CONSTRAINT PK_HEMOMIX PRIMARY KEY (ID_HEMOMIX)
+);
+
+-- Serology exam catalogue. Codes below 20 are measured exams (12-14 the
+-- nucleic-acid tests, 3 the syphilis titre); 20 and above are list exams
+-- whose result is picked from EXAMES_RESULT_POSSIVEIS.
+CREATE TABLE SOROLOGIA (
+  CODSOROLOGIA            INTEGER NOT NULL,
+  EXAME                   VARCHAR(30),
+  SITUACAO                VARCHAR(1) DEFAULT 'A',   -- 'A' active
+  EXAME_HIV               VARCHAR(1) DEFAULT 'N',
+  EXAME_HCV               VARCHAR(1) DEFAULT 'N',
+  PERMITE_TRANSF_AUTOLOGA VARCHAR(1) DEFAULT 'S',   -- 'N': a reactive result forbids autologous use
+  PERCINCONCLUSIVO        DOUBLE PRECISION,         -- half-width of the grey zone, percent of the cut-off
+  ORIGEM                  VARCHAR(10),              -- 'NAT', 'OVRA' (in-house) or 'IMUNOLAB' (analyser)
+  ID_IMUNOLAB             VARCHAR(20),              -- identifier in the analyser files
+  CONSTRAINT PK_SOROLOGIA PRIMARY KEY (CODSOROLOGIA)
+);
+
+CREATE TABLE EXAMES_RESULT_POSSIVEIS (
+  ID_RESULTADO INTEGER NOT NULL,
+  ID_EXAME     INTEGER NOT NULL,
+  RESULTADO    VARCHAR(20),
+  CONSTRAINT PK_EXAMES_RESULT_POSSIVEIS PRIMARY KEY (ID_RESULTADO)
+);
+
+-- Lots and expiry months (typed "MM/YYYY") of the grouping reagents; one row, ID 1.
+CREATE TABLE REAGENTES (
+  ID         INTEGER NOT NULL,
+  LOTEA      VARCHAR(20), VALIDADEA  VARCHAR(7),
+  LOTEB      VARCHAR(20), VALIDADEB  VARCHAR(7),
+  LOTEAB     VARCHAR(20), VALIDADEAB VARCHAR(7),
+  LOTERH     VARCHAR(20), VALIDADERH VARCHAR(7),
+  LOTED      VARCHAR(20), VALIDADED  VARCHAR(7),
+  LOTER      VARCHAR(20), VALIDADER  VARCHAR(7),
+  LOTET      VARCHAR(20), VALIDADET  VARCHAR(7),
+  LOTEAL     VARCHAR(20), VALIDADEAL VARCHAR(7),
+  LOTEH      VARCHAR(20), VALIDADEH  VARCHAR(7),
+  LOTEC      VARCHAR(20), VALIDADEC  VARCHAR(7),
+  CONSTRAINT PK_REAGENTES PRIMARY KEY (ID)
+);
+
+-- Settings the database itself needs; one row, ID 1.
+-- ID_UND_TRANSF_PRODUTORA: the transfusion unit that fractionates the bags,
+-- owner of a new stock unit when the inserting session names no unit
+-- (see the stock trigger).
+CREATE TABLE PARAMETROS (
+  ID                      INTEGER NOT NULL,
+  ID_UND_TRANSF_PRODUTORA INTEGER,
+  CONSTRAINT PK_PARAMETROS PRIMARY KEY (ID),
+  CONSTRAINT CK_PARAMETROS_UNICA CHECK (ID = 1)
+);
+
+-- Billing codes of the financial report. EVENTO is the fixed name of what
+-- sp_rel_financeiro counts; CODIGO and DESCRICAO follow the procedure table
+-- the blood bank bills by and may be edited by the installation.
+CREATE TABLE FATURAMENTO_PROCEDIMENTO (
+  EVENTO    VARCHAR(30) NOT NULL,
+  CODIGO    VARCHAR(20),
+  DESCRICAO VARCHAR(100),
+  CONSTRAINT PK_FATURAMENTO_PROCEDIMENTO PRIMARY KEY (EVENTO)
+);

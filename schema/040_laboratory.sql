@@ -1,0 +1,27 @@
+-- Serology result lines and the cut-off table.
+
+-- One result line per donation, exam and sample.
+CREATE TABLE SOROLOGIARESPOSTA (
+  CODSOROLOGIARESPOSTA INTEGER NOT NULL,
+  CODDOACAO            INTEGER NOT NULL,
+  CODSOROLOGIA         INTEGER NOT NULL,
+  AMOSTRA              INTEGER NOT NULL,   -- 1, 2 or 3
+  VLRDO                DOUBLE PRECISION,   -- optical density
+  VLRCO                DOUBLE PRECISION,   -- cut-off in force
+  RESULTADO            VARCHAR(20),
+  ID_RESULTADO         INTEGER,            -- picked possible result of a list exam
+  IMUNOLAB_ROTINA      DATE,               -- run date of an analyser import
+  CONSTRAINT PK_SOROLOGIARESPOSTA PRIMARY KEY (CODSOROLOGIARESPOSTA),
+  CONSTRAINT UQ_SOROLOGIARESPOSTA UNIQUE (CODDOACAO, CODSOROLOGIA, AMOSTRA),
+  CONSTRAINT CK_SOROLOGIARESPOSTA_AMOSTRA CHECK (AMOSTRA IN (1, 2, 3))
+);
+
+-- Cut-off values by day and exam; one per date and exam.
+CREATE TABLE CUTOFF (
+  CODCUTOFF    INTEGER NOT NULL,
+  DATA         DATE NOT NULL,
+  CODSOROLOGIA INTEGER NOT NULL,
+  VLRCO        DOUBLE PRECISION,
+  CONSTRAINT PK_CUTOFF PRIMARY KEY (CODCUTOFF),
+  CONSTRAINT UQ_CUTOFF UNIQUE (DATA, CODSOROLOGIA)
+);

@@ -1,0 +1,40 @@
+-- Donor questionnaire 2, the one the program copies into each donation's
+-- answers. TIPOPERGUNTA 'C': answered "Sim" or "Não"; 'T': free text.
+
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 1, 'Está se sentindo bem hoje, em boas condições de saúde?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 2, 'Dormiu pelo menos 6 horas nas últimas 24 horas?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 3, 'Alimentou-se nas últimas 4 horas, evitando alimentos gordurosos nas últimas 3 horas?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 4, 'Ingeriu bebida alcoólica nas últimas 12 horas?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 5, 'Já doou sangue anteriormente?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 6, 'Data e local da última doação:', 'T');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 7, 'Teve alguma reação (tontura, desmaio, hematoma) em doação anterior?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 8, 'Teve febre, gripe, resfriado ou diarreia nos últimos 7 dias?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 9, 'Está tomando algum medicamento ou tomou antibiótico nas últimas 2 semanas?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 10, 'Quais medicamentos e para quê?', 'T');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 11, 'Fez tratamento dentário ou extração de dente nos últimos 7 dias?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 12, 'Foi submetido(a) a alguma cirurgia nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 13, 'Fez endoscopia, colonoscopia ou broncoscopia nos últimos 6 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 14, 'Recebeu transfusão de sangue, transplante de órgão ou tecido nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 15, 'Fez tatuagem, maquiagem definitiva ou colocou piercing nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 16, 'Tomou alguma vacina nas últimas 4 semanas?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 17, 'Esteve na região amazônica ou em outra área de malária nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 18, 'Já teve malária?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 19, 'Já teve hepatite ou icterícia (pele amarela) após os 11 anos de idade?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 20, 'Já teve doença de Chagas ou morou em casa de taipa com barbeiro?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 21, 'Teve dengue, zika ou chikungunya nos últimos 30 dias?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 22, 'Tem ou teve doença do coração, pressão alta sem controle ou derrame (AVC)?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 23, 'Tem diabetes com uso de insulina?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 24, 'Tem ou teve câncer, leucemia ou linfoma?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 25, 'Tem epilepsia ou teve convulsões após os 2 anos de idade?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 26, 'Tem alguma doença do sangue ou problema de coagulação (sangramento fácil)?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 27, '(Mulheres) Está grávida, amamentando ou teve parto ou aborto nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 28, 'Teve relação sexual com parceiro(a) desconhecido(a) ou ocasional nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 29, 'Teve relação sexual em troca de dinheiro, drogas ou outro pagamento nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 30, 'Teve sífilis, gonorreia ou outra infecção sexualmente transmissível nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 31, 'Teve relação sexual com pessoa portadora de HIV, hepatite B ou hepatite C?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 32, 'Já usou drogas injetáveis, mesmo que uma única vez?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 33, 'Usou cocaína, crack ou outra droga ilícita nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 34, 'Esteve preso(a) ou em instituição de detenção por mais de 72 horas nos últimos 12 meses?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 35, 'Está doando sangue para fazer o teste de HIV ou de outras doenças?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 36, 'Compreendeu as perguntas e respondeu com sinceridade, ciente de que as respostas falsas põem em risco a vida de quem recebe o sangue?', 'C');
+INSERT INTO DOACAOQUESTIONARIO (CODQUESTIONARIO, NPERGUNTA, DESCRICAO, TIPOPERGUNTA) VALUES (2, 37, 'Observações da triagem clínica:', 'T');
