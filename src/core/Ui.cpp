@@ -57,7 +57,8 @@ bool EnterAsTab::eventFilter(QObject *watched, QEvent *event)
     if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) || ke->modifiers() & ~Qt::KeypadModifier)
         return false;
     QWidget *w = qobject_cast<QWidget *>(watched);
-    if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPushButton *>(w))
+    if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPushButton *>(w)
+        || qobject_cast<QAbstractItemView *>(w)) // grids open their row on Enter
         return false;
     if (!PassaCampo(m_window))
         return false;

@@ -573,9 +573,12 @@ void Dataset::remove()
         m_changed.clear();
         setState(Browse);
     }
-    emit rowAboutToBeRemoved(m_current);
-    m_rows.removeAt(m_current);
+    // views may move the cursor while they hear of the removal: remove the row we deleted
+    const int deleted = m_current;
+    emit rowAboutToBeRemoved(deleted);
+    m_rows.removeAt(deleted);
     emit rowRemoved();
+    m_current = deleted;
     if (m_current >= m_rows.size())
         m_current = m_rows.size() - 1;
     if (m_current < 0 && fetchMore(1) > 0)

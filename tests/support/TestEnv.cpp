@@ -11,6 +11,8 @@ TestEnv::TestEnv(const Options &options) : m_tmp(QDir::tempPath() + QStringLiter
 {
     if (!m_tmp.isValid())
         throw std::runtime_error("cannot create a temporary folder");
+    // CRUORIX_TEST_KEEP=1 keeps the folder (database, printouts, screenshots) for a look afterwards
+    m_tmp.setAutoRemove(qEnvironmentVariableIsEmpty("CRUORIX_TEST_KEEP"));
     dir = m_tmp.path();
     dbPath = dir + QStringLiteral("/cruorix.fdb");
     iniPath = dir + QStringLiteral("/CRUORIX.INI");
