@@ -37,10 +37,21 @@ struct TextBlock {
     bool tooWide = false;
 };
 
+const QFontMetricsF &metricsFor(const QFont &font)
+{
+    // Building metrics is dear next to using them; a report has few fonts.
+    static QHash<QString, QFontMetricsF *> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return **it;
+    return **cache.insert(key, new QFontMetricsF(font, measureDevice()));
+}
+
 TextBlock breakText(const QString &text, const QFont &font, double widthMm, bool wrap)
 {
     TextBlock b;
-    const QFontMetricsF fm(font, measureDevice());
+    const QFontMetricsF &fm = metricsFor(font);
     b.lineHeight = pxToMm(fm.lineSpacing());
     const double widthPx = mmToPx(widthMm);
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
@@ -470,15 +481,15 @@ void ReportEngine::printFixed(ScopeRun &s, ReportBand *band, double y)
     m_y = qMax(m_y, y + layout.height);
 }
 
-void ReportEngine::placeItems(const BandLayout &layout, double y)
+void ReportEngine::placeItems(BandLayout &layout, double y)
 {
     RenderPage &page = m_out->pages.last();
-    page.items.reserve(page.items.size() + layout.items.size());
-    for (RenderItem it : layout.items) {
+    for (RenderItem &it : layout.items) {
         it.rect.translate(0, y);
         it.textTop += y;
         page.items.append(std::move(it));
     }
+    layout.items.clear();
 }
 
 void ReportEngine::newPage()
@@ -738,7 +749,7 @@ void ReportEngine::layoutElements(ScopeRun &s, const std::vector<std::unique_ptr
                 break;
             const BarcodeBars bars = encodeBarcode(e.symbology, data);
             const int fi = fontIndex(e);
-            const QFontMetricsF fm(m_out->fonts.at(fi), measureDevice());
+            const QFontMetricsF &fm = metricsFor(m_out->fonts.at(fi));
             const double textH = e.showText ? pxToMm(fm.lineSpacing()) : 0;
             if (!bars.ok) {
                 if (!m_warned.contains(&e)) {

@@ -68,7 +68,7 @@ private:
                         BandLayout &out);
     double layoutTextual(ScopeRun &s, const ReportElement &e, QRectF rect, BandLayout &out);
     void fillVariables(ScopeRun &s, BandLayout &out);
-    void placeItems(const BandLayout &out, double y);
+    void placeItems(BandLayout &out, double y);
     void newPage();
     void finishPage();
     void breakPageIfUsed();

@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class ReportPreview;
-class QWidget;
 
 // Runs report templates: loads a template by name from the report folder, binds the named
 // pipelines, runs hooks and sends the result to the screen, the printer or a file.

@@ -7,6 +7,7 @@
 #include "support/MessageRecorder.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,7 @@ private slots:
     void missingElementIsIgnored();
     void missingPipelinePrintsNothing();
     void wrapStretchesAndClipCuts();
+    void imagesAndComputedFields();
     void displayFormats_data();
     void displayFormats();
     void listExports();
@@ -638,6 +640,7 @@ band detail pipeline=Ocorrencias height=8
   field x=0 y=1 w=15 h=5 field=BOLSA
   field x=20 y=1 w=45 h=5 field=DESCRICAO stretch=yes
   field name=ppCortado x=100 y=1 w=30 h=5 field=CORTADO
+  line name=ppSeparador x=0 y=7.5 w=190 h=0 pen=0.3
 end
 )RTM"));
     InMemoryPipeline oc(QStringLiteral("Ocorrencias"), {QStringLiteral("BOLSA"), QStringLiteral("DESCRICAO"),
@@ -685,6 +688,73 @@ end
     }
     QVERIFY(darkInside > 100);
     QCOMPARE(darkOutside, 0);
+
+    // The separator under the grown text moved down with it: no text crosses it.
+    std::shared_ptr<RenderedReport> laid = runner.render();
+    QVERIFY(laid);
+    const RenderItem *grown = nullptr, *separator = nullptr;
+    for (const RenderItem &it : laid->pages.first().items) {
+        if (it.kind == RenderItem::Text && it.lines.size() > 1 && !grown)
+            grown = &it;
+        if (it.kind == RenderItem::Line && !separator)
+            separator = &it;
+    }
+    QVERIFY(grown && separator);
+    QVERIFY(grown->lines.size() >= 3);
+    QVERIFY(separator->rect.top() >= grown->textTop + grown->lines.size() * grown->lineHeight);
+}
+
+// Images from a file beside the template and from a field; a computed field (initials)
+// added to a pipeline prints like any other.
+void TstReportEngine::imagesAndComputedFields()
+{
+    MessageRecorder rec;
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(m_templates + QStringLiteral("/logo.png")));
+    QImage blue(30, 30, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray bluePng;
+    {
+        QBuffer buf(&bluePng);
+        buf.open(QIODevice::WriteOnly);
+        blue.save(&buf, "PNG");
+    }
+    writeTemplate(QStringLiteral("Imagens"), QStringLiteral(R"RTM(
+page size=A6 margins=5
+band detail pipeline=Doadores height=60
+  image name=ppLogo x=5 y=5 w=40 h=20 file="logo.png"
+  image name=ppFalta x=50 y=5 w=20 h=20 file="nao-existe.png"
+  image name=ppFoto x=5 y=30 w=20 h=20 field=FOTO
+  field x=30 y=30 w=60 h=6 field=INICIAIS size=12
+end
+)RTM"));
+    InMemoryPipeline doadores(QStringLiteral("Doadores"), {QStringLiteral("NOME"), QStringLiteral("FOTO")});
+    doadores.addRow({QStringLiteral("maria aparecida dos santos"), bluePng});
+    ComputedPipeline comIniciais(&doadores);
+    comIniciais.addField(QStringLiteral("Iniciais"), [](const ReportPipeline &src) {
+        QString out;
+        for (const QString &w : src.value(QStringLiteral("NOME")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            out += w.at(0).toUpper() + QLatin1Char('.');
+        return QVariant(out);
+    });
+    QCOMPARE(comIniciais.name(), QStringLiteral("Doadores"));
+    ReportRunner runner;
+    runner.setTemplateFolder(m_templates);
+    runner.bindPipeline(&comIniciais);
+    QVERIFY(runner.load(QStringLiteral("Imagens")));
+    QVERIFY(runner.exportToFile(outPath(QStringLiteral("imagens.png"))));
+    CHECK_MESSAGES(rec);
+    // The missing file is reported among the warnings; the rest prints.
+    QVERIFY2(runner.lastWarnings().filter(QStringLiteral("nao-existe.png")).size() == 1,
+             qPrintable(runner.lastWarnings().join('\n')));
+    const QImage img(runner.lastFiles().first());
+    const double px = img.width() / 105.0;
+    auto at = [&](double xmm, double ymm) { return QColor(img.pixel(int(xmm * px), int(ymm * px))); };
+    QCOMPARE(at(10 + 20, 10 + 10), QColor(Qt::red));   // centre of the logo (margin 5 + element 5)
+    QCOMPARE(at(10 + 10, 35 + 10), QColor(Qt::blue));  // centre of the photo
+    QCOMPARE(at(10 + 45, 10 + 10), QColor(Qt::white)); // nothing where the missing image was
+    QVERIFY(runner.render()->pageTexts(0).contains(QStringLiteral("M.A.D.S.")));
 }
 
 void TstReportEngine::displayFormats_data()
@@ -975,7 +1045,7 @@ void TstReportEngine::fichaCadastralTemplate()
     const QStringList pages = pdfPagesText(pdf);
     QCOMPARE(pages.size(), 2);
     for (int i = 0; i < 2; ++i) {
-        const QString &page = pages.at(i);
+        const QString page = squeezedLines(pages.at(i)).join(QLatin1Char('\n'));
         QVERIFY(page.contains(QStringLiteral("Ficha Cadastral do Doador")));
         QVERIFY(page.contains(QStringLiteral("MARIA APARECIDA DOS SANTOS")));
         QVERIFY(page.contains(QStringLiteral("14/07/1985")));
@@ -986,7 +1056,7 @@ void TstReportEngine::fichaCadastralTemplate()
         QVERIFY(page.contains(QStringLiteral("Doações anteriores: 3")));
         QVERIFY(page.contains(QStringLiteral("Assinatura do doador")));
         QVERIFY(page.contains(QStringLiteral("Página %1 de 2").arg(i + 1)));
-        const QStringList lines = squeezedLines(page);
+        const QStringList lines = page.split(QLatin1Char('\n'));
         bool histLine = false;
         for (const QString &l : lines)
             if (l.startsWith(QStringLiteral("09/01/2023 ESPONTÂNEA IP 12 L L O+ L L IP 09/02/2023")))
