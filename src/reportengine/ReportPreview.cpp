@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -90,11 +91,13 @@ ReportPreview::ReportPreview(std::shared_ptr<const RenderedReport> report,
     layout->addWidget(bar);
 
     QStyle *st = style();
-    m_printAction = bar->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Imprimir"));
+    m_printAction = bar->addAction(QIcon::fromTheme(QStringLiteral("document-print"), st->standardIcon(QStyle::SP_DialogSaveButton)),
+                                   QStringLiteral("Imprimir"));
     m_printAction->setShortcut(QKeySequence::Print);
     m_printAction->setToolTip(QStringLiteral("Imprimir (Ctrl+P)"));
     connect(m_printAction, &QAction::triggered, this, [this] { printReport(); });
-    m_exportAction = bar->addAction(st->standardIcon(QStyle::SP_DriveFDIcon), QStringLiteral("Exportar..."));
+    m_exportAction = bar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as"), st->standardIcon(QStyle::SP_DriveFDIcon)),
+                                    QStringLiteral("Exportar..."));
     m_exportAction->setToolTip(QStringLiteral("Gravar em PDF, imagem%1")
                                    .arg(m_report->table.isEmpty() ? QString() : QStringLiteral(", planilha, CSV ou HTML")));
     connect(m_exportAction, &QAction::triggered, this, [this] { exportWithDialog(); });

@@ -1080,6 +1080,30 @@ void TstReportEngine::fichaCadastralTemplate()
     const QStringList images = QDir(outPath(QString())).entryList({QStringLiteral("leitura*.png")}, QDir::Files);
     QCOMPARE(images.size(), 1);
     QCOMPARE(decodeBarcodes(outPath(images.first())), QStringList(QStringLiteral("CODE-128:90210")));
+
+    // A long history runs onto a second page, its column headings repeated there, every
+    // donation listed once, and the signatures after it.
+    hist.clear();
+    for (int i = 0; i < 45; ++i)
+        histRow(60000 + i, QDate(2010, 1, 1).addDays(60 * i), 100000 + i, "L", 0, "L", QDate(2010, 4, 1).addDays(60 * i));
+    ficha.filterBy(QStringLiteral("CODDOACAO"), 90211);
+    const QString longPdf = outPath(QStringLiteral("FichaLonga.pdf"));
+    QVERIFY(runner.exportToFile(longPdf));
+    const QStringList longPages = pdfPagesText(longPdf);
+    QCOMPARE(longPages.size(), 2);
+    int listed = 0;
+    for (int p = 0; p < 2; ++p) {
+        const QStringList lines = squeezedLines(longPages.at(p));
+        QVERIFY2(lines.contains(QStringLiteral("Data Bolsa Tipo de doação Triag. Rej. Col. Interc. Imuno G.S. Frac. "
+                                               "Sorol. Status Liberado em")),
+                 qPrintable(longPages.at(p)));
+        for (int i = 0; i < 45; ++i)
+            listed += lines.filter(QStringLiteral(" %1 ESPONTÂNEA").arg(100000 + i)).size();
+    }
+    QCOMPARE(listed, 45);
+    QVERIFY(squeezedLines(longPages.at(1)).contains(QStringLiteral("Doações anteriores: 45")));
+    QVERIFY(longPages.at(1).contains(QStringLiteral("Assinatura do doador")));
+    QVERIFY(!longPages.at(0).contains(QStringLiteral("Assinatura do doador")));
 }
 
 QTEST_MAIN(TstReportEngine)
