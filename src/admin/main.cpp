@@ -1,9 +1,10 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
 #include "AdminDb.h"
 #include "Demo.h"
+#include "Report.h"
 #include "core/DataModule.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,9 @@ int usage()
     err << "usage:\n"
            "  cruorix-admin init-db PATH [--force] [--demo N]\n"
            "      creates a database from the schema scripts, with the administrator ADMIN\n"
-           "      (password from CRUORIX_ADMIN_PASSWORD, or asked on the terminal)\n";
+           "      (password from CRUORIX_ADMIN_PASSWORD, or asked on the terminal)\n"
+           "  cruorix-admin report NAME --database PATH --out FILE [--param name=value]... [--templates DIR]\n"
+           "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html)\n";
     err.flush();
     return 2;
 }
@@ -122,12 +125,18 @@ int initDb(QStringList args)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // reports are drawn without a display
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString cmd = args.takeFirst();
     if (cmd == QLatin1String("init-db"))
         return initDb(args);
+    if (cmd == QLatin1String("report"))
+        return runReportCommand(args);
     return usage();
 }

@@ -135,16 +135,21 @@ bool TDM::startUp(const QString &iniPath)
         return false;
     }
     try {
-        Cruorix.disconnect();
-        Cruorix.connect({config.caminhoBanco, config.usuarioBanco, config.senhaBanco});
-        DataSistema = DataServidor();
-        CodQuestionarioAtivo = 2;
-        for (db::Dataset *d : lookupLists())
-            d->open();
+        abre({config.caminhoBanco, config.usuarioBanco, config.senhaBanco});
     } catch (const std::exception &) {
         msgAlerta(kMsgErroAbrirBanco);
     }
     return true;
+}
+
+void TDM::abre(const db::ConnectParams &params)
+{
+    Cruorix.disconnect();
+    Cruorix.connect(params);
+    DataSistema = DataServidor();
+    CodQuestionarioAtivo = 2;
+    for (db::Dataset *d : lookupLists())
+        d->open();
 }
 
 QVariant TDM::serverValue(const QString &sql)

@@ -43,6 +43,8 @@ public:
     // opened is reported and start-up goes on.
     bool startUp(const QString &iniPath = Configuracao::defaultIniPath());
     bool terminateRequested() const { return m_terminate; }
+    // Connects, reads the server date and opens the shared lists; throws on failure.
+    void abre(const db::ConnectParams &params);
     bool connected() const { return Cruorix.isConnected(); }
 
     Configuracao config;

@@ -1,0 +1,163 @@
+#include "DataRel.h"
+#include "core/DataModule.h"
+#include "core/Funcoes.h"
+#include "reportengine/ReportPreview.h"
+
+#include <QWidget>
+
+TDMRel *DMRel = nullptr;
+
+// ---------------------------------------------------------------- DatasetPipeline
+
+DatasetPipeline::DatasetPipeline(const QString &name, db::Dataset *dataset, bool iniciais)
+    : m_name(name), m_ds(dataset), m_iniciais(iniciais)
+{
+}
+
+QStringList DatasetPipeline::fieldNames() const
+{
+    QStringList out;
+    for (const db::DataField &f : m_ds->fields())
+        out << f.name();
+    if (m_iniciais)
+        out << QStringLiteral("Iniciais");
+    return out;
+}
+
+bool DatasetPipeline::first()
+{
+    if (!m_ds->isOpen())
+        return false;
+    m_ds->first();
+    m_past = m_ds->rowCount() == 0;
+    return !m_past;
+}
+
+bool DatasetPipeline::next()
+{
+    if (m_past || !m_ds->isOpen())
+        return false;
+    m_ds->next();
+    m_past = m_ds->eof();
+    return !m_past;
+}
+
+QVariant DatasetPipeline::value(const QString &field) const
+{
+    if (!m_ds->isOpen() || m_ds->rowCount() == 0)
+        return QVariant();
+    if (m_iniciais && field.compare(QLatin1String("Iniciais"), Qt::CaseInsensitive) == 0) {
+        for (const char *nome : {"NOME", "DOADOR"})
+            if (m_ds->fieldIndex(QLatin1String(nome)) >= 0)
+                return IniciaisdoNome(m_ds->value(QLatin1String(nome)).toString());
+        return QVariant();
+    }
+    const int i = m_ds->fieldIndex(field);
+    return i < 0 ? QVariant() : m_ds->value(i);
+}
+
+void DatasetPipeline::masterChanged(const ReportRow &master)
+{
+    if (onMasterChanged)
+        onMasterChanged(*m_ds, master);
+}
+
+// ---------------------------------------------------------------- TDMRel
+
+TDMRel::TDMRel(QObject *parent)
+    : QObject(parent),
+      qrRelFichaCad(DM->Transacao1), qrSubFichaCad(DM->Transacao1), qrHistoricoFicha(DM->Transacao1),
+      FichaCad(QStringLiteral("FichaCad"), &qrRelFichaCad),
+      SubFichaCad(QStringLiteral("SubFichaCad"), &qrSubFichaCad),
+      HistoricoFicha(QStringLiteral("HistoricoFicha"), &qrHistoricoFicha)
+{
+    // the person with the donation the card is printed for (the latest one when none is named)
+    qrRelFichaCad.setSelectSql(QStringLiteral(
+        "select p.CONTROLE as CODDOADOR, p.NOME, p.RG, p.ORGAOEXP, p.CPF, p.DATANASC, p.SEXO, p.NOMEPAI, p.NOMEMAI, "
+        "nat.DESCRICAO as NATURALIDADE, natuf.SIGLA as UF, nac.DESCRICAO as NACIONALIDADE, "
+        "cor.DESCRICAO as CORDAPELE, ec.DESCRICAO as ESTADOCIVIL, prof.DESCRICAO as PROFISSAO, p.ESCOLARIDADE, "
+        "p.ENDERECO, p.BAIRRO, mun.DESCRICAO as CIDADE, munuf.SIGLA as UFCIDADE, p.CEP, p.DDD, p.TELEFONE1, "
+        "p.TELEFONE2, p.CELULAR, p.EMAIL, p.PONTOREF, p.RECONVOCAVEL, p.PACIENTE, p.DOADOR, "
+        "g.DESCRICAO as GRUPOSANGUINEO, rh.SIGLA as FATORRH, "
+        "d.CONTROLE as CODDOACAO, d.DATADOACAO, d.HORADOACAO, d.NBOLSA, md.DESCRICAO as MOTIVODOACAO, "
+        "camp.DESCRICAO as CAMPANHA, d.PRIMEIRAVEZ, d.STRIAGEM, utri.USUARIO as USUARIOTRIAGEM, "
+        "urec.USUARIO as USUARIORECEPCAO, d.CODPACIENTE "
+        "from PACIENTEDOADOR p "
+        "left join DOACOES d on d.CODDOADOR = p.CONTROLE and d.CONTROLE = coalesce(:xCodDoacao, "
+        "  (select max(d2.CONTROLE) from DOACOES d2 where d2.CODDOADOR = p.CONTROLE)) "
+        "left join MUNICIPIOS nat on nat.CONTROLE = p.NATURALIDADE left join ESTADO natuf on natuf.CONTROLE = nat.CODESTADO "
+        "left join MUNICIPIOS mun on mun.CONTROLE = p.MUNICIPIO left join ESTADO munuf on munuf.CONTROLE = mun.CODESTADO "
+        "left join NACIONALIDADE nac on nac.CONTROLE = p.NACIONALIDADE left join CORDAPELE cor on cor.CONTROLE = p.CORDAPELE "
+        "left join ESTADOCIVIL ec on ec.CONTROLE = p.ESTADOCIVIL left join PROFISSAO prof on prof.CONTROLE = p.PROFISSAO "
+        "left join GRUPOSANGUINEO g on g.CONTROLE = p.GRUPOSANGUINEO left join FATORRH rh on rh.CONTROLE = p.FATORRH "
+        "left join MOTIVODOACAO md on md.CONTROLE = d.CODMOTIVODOACAO left join CAMPANHA camp on camp.CONTROLE = d.CODCAMPANHA "
+        "left join USUARIOS utri on utri.CODUSUARIO = d.OP_TRIAGEM left join USUARIOS urec on urec.CODUSUARIO = d.OP_INCLUSAO "
+        "where p.CONTROLE = :xCodDoador"));
+    // the patient a directed donation is for, with the hospital of his open transfusion record
+    qrSubFichaCad.setSelectSql(QStringLiteral(
+        "select first 1 p.NOME, p.RG, p.DATANASC, h.HOSPITAL from PACIENTEDOADOR p "
+        "left join TRANSFUSOES t on t.CODPACIENTE = p.CONTROLE and t.FINALIZADA = 'N' "
+        "left join HOSPITAL h on h.CONTROLE = t.HOSPITAL where p.CONTROLE = :xCodPaciente"));
+    // the donor's donations before the one on the card
+    qrHistoricoFicha.setSelectSql(QStringLiteral(
+        "select NDOACAO as CODDOACAO, DATADOACAO, NBOLSA, MOTIVODOACAO, TRIAGEM, CODREJ_TRIAGEM, COLETA, "
+        "CODREJ_COLETA, IMUNOHEMATOLOGIA, GRUPOSANGUINEO, FRACIONAMENTO, SOROLOGIA, STATUS, DATALIBERADO "
+        "from P_HISTORICO(:xCodDoador) where NDOACAO < coalesce(:xCodDoacao, 2147483647) order by NDOACAO"));
+    SubFichaCad.onMasterChanged = [](db::Dataset &ds, const ReportRow &master) {
+        ds.setParam(QStringLiteral("xCodPaciente"), master.value(QStringLiteral("CODPACIENTE")));
+        ds.open();
+    };
+    Relatorio.bindPipeline(&FichaCad);
+    Relatorio.bindPipeline(&SubFichaCad);
+    Relatorio.bindPipeline(&HistoricoFicha);
+    // the shared preview hook: maximised, zoom 95 percent
+    Relatorio.setPreviewHook([](ReportPreview *preview) {
+        preview->setZoom(95);
+        preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    });
+}
+
+TDMRel::~TDMRel()
+{
+    if (DMRel == this)
+        DMRel = nullptr;
+}
+
+bool TDMRel::carrega(const QString &nome)
+{
+    Relatorio.setTemplateFolder(DM->CaminhoRelatorios);
+    Relatorio.setPdfFolder(DM->config.pastaImpressao);
+    return Relatorio.load(nome);
+}
+
+bool TDMRel::imprime(ReportRunner::Device device, bool dialogo)
+{
+    Relatorio.setDevice(device);
+    Relatorio.setShowPrintDialog(dialogo);
+    return Relatorio.print();
+}
+
+bool TDMRel::abreFichaCadastral(int codDoador, int codDoacao)
+{
+    const QVariant doacao = codDoacao > 0 ? QVariant(codDoacao) : QVariant();
+    qrRelFichaCad.setParam(QStringLiteral("xCodDoador"), codDoador);
+    qrRelFichaCad.setParam(QStringLiteral("xCodDoacao"), doacao);
+    qrRelFichaCad.open();
+    if (qrRelFichaCad.isEmpty())
+        return false;
+    qrHistoricoFicha.setParam(QStringLiteral("xCodDoador"), codDoador);
+    qrHistoricoFicha.setParam(QStringLiteral("xCodDoacao"), qrRelFichaCad.value(QStringLiteral("CODDOACAO")));
+    qrHistoricoFicha.open();
+    qrSubFichaCad.setParam(QStringLiteral("xCodPaciente"), qrRelFichaCad.value(QStringLiteral("CODPACIENTE")));
+    qrSubFichaCad.open();
+    return true;
+}
+
+bool TDMRel::imprimeFichaCadastral(int codDoador, int codDoacao, ReportRunner::Device device)
+{
+    if (!abreFichaCadastral(codDoador, codDoacao))
+        return false;
+    if (!carrega(QStringLiteral("FichaCadastral")))
+        return false;
+    return imprime(device, device == ReportRunner::Device::Screen);
+}
