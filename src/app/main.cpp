@@ -2,6 +2,7 @@
 #include "Registro.h"
 #include "core/DataModule.h"
 #include "core/MenuPrincipal.h"
+#include "reports/DataRel.h"
 
 #include <QApplication>
 
@@ -12,12 +13,15 @@ int main(int argc, char **argv)
     TDM dm;
     DM = &dm;
     const bool configured = dm.startUp();
+    TDMRel rel;
+    DMRel = &rel;
     registraJanelas();
     TfrmMenuPrincipal principal;
     if (!configured)
         return 0; // not configured: the message was shown, no window stays open
     principal.show();
     const int rc = app.exec();
+    DMRel = nullptr;
     DM = nullptr;
     return rc; // the data module rolls back what is still open
 }
