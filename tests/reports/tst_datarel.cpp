@@ -1,0 +1,142 @@
+// The report data module: the registration card from the database, initials, and
+// cruorix-admin report.
+#include "support/MessageRecorder.h"
+#include "support/TestEnv.h"
+
+#include "db/Query.h"
+#include "reports/DataRel.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void exec(TDM &dm, const QString &sql)
+{
+    db::Query q(dm.Transacao1, sql);
+    q.exec();
+}
+
+// a donor with an earlier collected donation and a new one for a named patient
+void fixture(TDM &dm)
+{
+    exec(dm, QStringLiteral("insert into PACIENTEDOADOR (CONTROLE, NOME, RG, DATANASC, SEXO, DOADOR, PACIENTE) "
+                            "values (90001, 'Conceição Aparecida dos Santos', '12345678', '1980-05-02', 'Feminino', 'S', 'N')"));
+    exec(dm, QStringLiteral("insert into PACIENTEDOADOR (CONTROLE, NOME, RG, DATANASC, PACIENTE) "
+                            "values (90002, 'Paciente Internado Silva', '999', '1950-01-01', 'S')"));
+    exec(dm, QStringLiteral("insert into DOACOES (CONTROLE, CODDOADOR, DATADOACAO, CODMOTIVODOACAO, STRIAGEM, SCOLETA, "
+                            "STIPAGEM, SFRACIONAMENTO, SSOROLOGIA, STATUS, NBOLSA) "
+                            "values (90010, 90001, '2026-06-01', 1, 'L', 'L', 'L', 'L', 'L', 'L', 5501)"));
+    exec(dm, QStringLiteral("insert into DOACOES (CONTROLE, CODDOADOR, DATADOACAO, CODMOTIVODOACAO, CODPACIENTE, STRIAGEM, "
+                            "SCOLETA, STIPAGEM, SFRACIONAMENTO, SSOROLOGIA, STATUS) "
+                            "values (90020, 90001, '2026-12-15', 1, 90002, 'AG', 'AG', 'AG', 'AG', 'AG', 'AG')"));
+    dm.Transacao1.commitRetaining();
+}
+
+} // namespace
+
+class TestDataRel : public QObject {
+    Q_OBJECT
+private slots:
+    void registrationCard()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        fixture(*dm);
+        TDMRel rel;
+        DMRel = &rel;
+        MessageRecorder rec;
+        QVERIFY(rel.imprimeFichaCadastral(90001, 0, ReportRunner::Device::Printer));
+        CHECK_MESSAGES(rec);
+        const QStringList files = rel.Relatorio.lastFiles();
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().startsWith(env.printDir));
+        const QString text = pdfText(files.first());
+        QVERIFY(text.contains(QStringLiteral("Conceição Aparecida dos Santos")));
+        QVERIFY(text.contains(QStringLiteral("90020")));          // the latest donation is the card's
+        QVERIFY(text.contains(QStringLiteral("5501")));           // the earlier one is in the history
+        QVERIFY(text.contains(QStringLiteral("Paciente Internado Silva"))); // the directed donation's patient
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Doações anteriores:\\s+1"))));
+
+        // the card of the earlier donation has no earlier donations and no patient
+        QVERIFY(rel.imprimeFichaCadastral(90001, 90010, ReportRunner::Device::Printer));
+        const QString first = pdfText(rel.Relatorio.lastFiles().first());
+        QVERIFY(!first.contains(QStringLiteral("Paciente Internado Silva")));
+        QVERIFY(first.contains(QRegularExpression(QStringLiteral("Doações anteriores:\\s+0"))));
+
+        QVERIFY(!rel.imprimeFichaCadastral(424242)); // nobody: nothing printed
+        DMRel = nullptr;
+    }
+
+    void missingTemplateNamesTheFile()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        fixture(*dm);
+        QFile::remove(env.reportDir + QStringLiteral("/FichaCadastral.rtm"));
+        TDMRel rel;
+        MessageRecorder rec;
+        rec.expect(MsgKind::Alerta);
+        QVERIFY(!rel.imprimeFichaCadastral(90001, 0, ReportRunner::Device::Printer));
+        CHECK_MESSAGES(rec);
+        QVERIFY(rec.lastText().contains(QStringLiteral("FichaCadastral.rtm")));
+        QVERIFY(QDir(env.printDir).entryList(QDir::Files).isEmpty());
+    }
+
+    void initialsField()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        fixture(*dm);
+        db::Dataset ds(dm->Transacao1);
+        ds.setSelectSql(QStringLiteral("select NOME, RG from PACIENTEDOADOR where CONTROLE in (90001, 90002) order by CONTROLE"));
+        ds.open();
+        DatasetPipeline p(QStringLiteral("Pessoas"), &ds, true);
+        QVERIFY(p.fieldNames().contains(QStringLiteral("Iniciais")));
+        QStringList iniciais;
+        for (bool ok = p.first(); ok; ok = p.next())
+            iniciais << p.value(QStringLiteral("iniciais")).toString();
+        QCOMPARE(iniciais, (QStringList {"CAS", "PIS"}));
+        QVERIFY(!p.value(QStringLiteral("NAO_EXISTE")).isValid());
+    }
+
+    void adminReportCommand()
+    {
+        TestEnv env;
+        const QString admin = TestEnv::binDir() + QStringLiteral("/cruorix-admin");
+        const QString out = env.dir + QStringLiteral("/motivos.pdf");
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(admin, {QStringLiteral("report"), QStringLiteral("MotivoRejeicao"), QStringLiteral("--database"),
+                        env.dbPath, QStringLiteral("--out"), out});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+        const QString text = pdfText(out);
+        QVERIFY(text.contains(QStringLiteral("Tabela de Rejeições")));
+        QVERIFY(text.contains(QStringLiteral("DESCARTE")));
+
+        p.start(admin, {QStringLiteral("report"), QStringLiteral("../../etc/x"), QStringLiteral("--database"),
+                        env.dbPath, QStringLiteral("--out"), out});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 2);
+
+        p.start(admin, {QStringLiteral("report"), QStringLiteral("NaoExiste"), QStringLiteral("--database"),
+                        env.dbPath, QStringLiteral("--out"), env.dir + QStringLiteral("/x.pdf")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAll()).contains(QStringLiteral("NaoExiste.rtm")));
+        QVERIFY(!QFile::exists(env.dir + QStringLiteral("/x.pdf")));
+    }
+};
+
+QTEST_MAIN(TestDataRel)
+#include "tst_datarel.moc"
