@@ -1,6 +1,8 @@
 // A list of 10,000 rows to PDF: the report engine (load, lay out, write) beside a plain
 // QPainter loop that draws the same texts on the same pages.
 //   bench_report_list [rows] [--keep]   (default 10000; --keep leaves the PDFs in /tmp)
+#include "db/Query.h"
+#include "reports/DataRel.h"
 #include "reportengine/ReportExport.h"
 #include "reportengine/ReportPipeline.h"
 #include "reportengine/ReportRunner.h"
@@ -70,6 +72,35 @@ int main(int argc, char **argv)
     for (int i = 0; i < rows; ++i)
         lib.addRow({240000 + i, start.addDays(i / 60), QStringLiteral("%1.%2.S.").arg(QChar('A' + i % 26)).arg(QChar('B' + i % 23)),
                     QString::fromUtf8(products[i % 4]), 180 + i % 120});
+
+    // The same rows in a database: the query alone, and the engine reading them from it.
+    db::Database database;
+    database.create({tmp.filePath(QStringLiteral("bench.fdb"))});
+    db::Transaction tr(database, QStringLiteral("t"));
+    database.executeImmediate(QStringLiteral("create table LIBERACOES (NBOLSA integer, DATALIB date, NOME varchar(60), "
+                                             "PRODUTO varchar(40), VOLUME integer)"), tr);
+    tr.commit();
+    database.executeImmediate(QStringLiteral(
+        "execute block as declare i integer = 0; begin while (i < %1) do begin "
+        "insert into LIBERACOES values (240000 + :i, dateadd(:i / 60 day to date '2024-01-01'), "
+        "'Doador ' || :i || ' da Silva', 'CH - Concentrado de hemácias', 180 + mod(:i, 120)); i = i + 1; end end")
+                                  .arg(rows), tr);
+    tr.commit();
+    const QString querySql = QStringLiteral("select NBOLSA, DATALIB, NOME, PRODUTO, VOLUME from LIBERACOES order by NBOLSA");
+    QElapsedTimer q;
+    q.start();
+    {
+        db::Query query(tr, querySql);
+        int n = 0;
+        for (query.open(); !query.eof(); query.next())
+            ++n;
+    }
+    const qint64 queryMs = q.elapsed();
+    q.restart();
+    db::Dataset ds(tr);
+    ds.setSelectSql(querySql);
+    ds.open();
+    DatasetPipeline fromDb(QStringLiteral("Liberacoes"), &ds, true);
 
     QFile f(tmp.filePath(QStringLiteral("BenchLista.rtm")));
     if (!f.open(QIODevice::WriteOnly))
@@ -147,6 +178,17 @@ int main(int argc, char **argv)
                 writeMs, QFileInfo(enginePdf).size() / 1024);
     std::printf("plain QPainter loop: %lld ms, %lld KB\n", plainMs, QFileInfo(plainPdf).size() / 1024);
     std::printf("engine / plain: %.2f\n", plainMs > 0 ? double(engineMs) / double(plainMs) : 0.0);
+
+    // end to end from the database: query, initials, layout and PDF
+    q.restart();
+    ReportRunner dbRunner;
+    dbRunner.setTemplateFolder(tmp.path());
+    dbRunner.bindPipeline(&fromDb);
+    if (dbRunner.load(QStringLiteral("BenchLista")))
+        dbRunner.exportToFile(tmp.filePath(QStringLiteral("fromdb.pdf")));
+    const qint64 fromDbMs = q.elapsed();
+    std::printf("the query alone (open and fetch %d rows): %lld ms\n", rows, queryMs);
+    std::printf("engine reading the rows from the database (query + layout + PDF): %lld ms\n", fromDbMs);
     if (keep)
         std::printf("PDFs kept in %s\n", qPrintable(tmp.path()));
     return 0;
