@@ -69,7 +69,8 @@ TDMRel::TDMRel(QObject *parent)
       qrRelFichaCad(DM->Transacao1), qrSubFichaCad(DM->Transacao1), qrHistoricoFicha(DM->Transacao1),
       FichaCad(QStringLiteral("FichaCad"), &qrRelFichaCad),
       SubFichaCad(QStringLiteral("SubFichaCad"), &qrSubFichaCad),
-      HistoricoFicha(QStringLiteral("HistoricoFicha"), &qrHistoricoFicha)
+      HistoricoFicha(QStringLiteral("HistoricoFicha"), &qrHistoricoFicha),
+      qrCartaCart(DM->Transacao1), CartaCart(QStringLiteral("CartaCart"), &qrCartaCart)
 {
     // the person with the donation the card is printed for (the latest one when none is named)
     qrRelFichaCad.setSelectSql(QStringLiteral(
@@ -103,6 +104,14 @@ TDMRel::TDMRel(QObject *parent)
         "select NDOACAO as CODDOACAO, DATADOACAO, NBOLSA, MOTIVODOACAO, TRIAGEM, CODREJ_TRIAGEM, COLETA, "
         "CODREJ_COLETA, IMUNOHEMATOLOGIA, GRUPOSANGUINEO, FRACIONAMENTO, SOROLOGIA, STATUS, DATALIBERADO "
         "from P_HISTORICO(:xCodDoador) where NDOACAO < coalesce(:xCodDoacao, 2147483647) order by NDOACAO"));
+    // the donor's address and the donation a letter is about
+    qrCartaCart.setSelectSql(QStringLiteral(
+        "select p.NOME, p.ENDERECO, p.CEP, p.BAIRRO, "
+        "trim(coalesce(m.DESCRICAO, '') || coalesce(' - ' || e.SIGLA, '')) as CIDADE, "
+        "p.DDD, p.TELEFONE1, d.DATADOACAO, d.NBOLSA "
+        "from PACIENTEDOADOR p join DOACOES d on d.CODDOADOR = p.CONTROLE "
+        "left join MUNICIPIOS m on m.CONTROLE = p.MUNICIPIO left join ESTADO e on e.CONTROLE = m.CODESTADO "
+        "where p.CONTROLE = :xCodDoador and d.CONTROLE = :xCodDoacao"));
     SubFichaCad.onMasterChanged = [](db::Dataset &ds, const ReportRow &master) {
         ds.setParam(QStringLiteral("xCodPaciente"), master.value(QStringLiteral("CODPACIENTE")));
         ds.open();
@@ -110,6 +119,7 @@ TDMRel::TDMRel(QObject *parent)
     Relatorio.bindPipeline(&FichaCad);
     Relatorio.bindPipeline(&SubFichaCad);
     Relatorio.bindPipeline(&HistoricoFicha);
+    Relatorio.bindPipeline(&CartaCart);
     // the shared preview hook: maximised, zoom 95 percent
     Relatorio.setPreviewHook([](ReportPreview *preview) {
         preview->setZoom(95);
@@ -151,6 +161,14 @@ bool TDMRel::abreFichaCadastral(int codDoador, int codDoacao)
     qrSubFichaCad.setParam(QStringLiteral("xCodPaciente"), qrRelFichaCad.value(QStringLiteral("CODPACIENTE")));
     qrSubFichaCad.open();
     return true;
+}
+
+bool TDMRel::abreCartaCart(int codDoador, int codDoacao)
+{
+    qrCartaCart.setParam(QStringLiteral("xCodDoador"), codDoador);
+    qrCartaCart.setParam(QStringLiteral("xCodDoacao"), codDoacao);
+    qrCartaCart.open();
+    return !qrCartaCart.isEmpty();
 }
 
 bool TDMRel::imprimeFichaCadastral(int codDoador, int codDoacao, ReportRunner::Device device)

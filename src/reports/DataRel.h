@@ -60,6 +60,12 @@ public:
     bool imprimeFichaCadastral(int codDoador, int codDoacao = 0,
                                ReportRunner::Device device = ReportRunner::Device::Screen);
 
+    // Address of a donor and one of his donations, for the letters sent to him.
+    db::Dataset qrCartaCart;
+    DatasetPipeline CartaCart;
+    // Opens the letter's data; false when the donor has no such donation.
+    bool abreCartaCart(int codDoador, int codDoacao);
+
     // Keeps a window-owned pipeline bound under its name.
     void registraPipeline(ReportPipeline *pipeline) { Relatorio.bindPipeline(pipeline); }
 };
