@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -582,26 +583,33 @@ private slots:
         d.obs2 = QStringLiteral("Segunda observação");
         doacao(ana, d);
         MessageRecorder rec;
-        auto *w = qobject_cast<TfrmHistorico *>(TfrmHistorico::cria(nullptr, MenuCommand {{}, 0, {}, OpenMode::Modal,
-                                                                                           QString::number(ana)}));
-        w->show();
+        // opened as the person window opens it: modal, the donor's code as the option
+        bool visto = false;
+        std::function<void(TfrmHistorico *)> confere = [&](TfrmHistorico *w) {
+            auto fecha = qScopeGuard([w] { w->close(); }); // also when a check fails
+            visto = true;
+            QCOMPARE(w->windowTitle(), QStringLiteral("Historico do Doador"));
+            QCOMPARE(w->grdHistorico->model()->rowCount(), 1);
+            QCOMPARE(w->edtDoador->text(), QStringLiteral("ANA BEATRIZ SOUZA"));
+            QCOMPARE(w->edtRG->text(), QStringLiteral("R%1").arg(ana));
+            QCOMPARE(w->edtDataNasc->text(), QStringLiteral("02/05/1980"));
+            const auto *m = w->grdHistorico->model();
+            QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Data Doação"));
+            QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("10/03/2026"));
+            QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("8401"));
+            QCOMPARE(m->data(m->index(0, 8)).toString(), QStringLiteral("O+"));
+            QCOMPARE(w->grpObservacoes->isVisible(), administrador);
+            QCOMPARE(w->btnEtiqueta->isVisible(), administrador);
+            if (administrador)
+                QCOMPARE(w->memObservacoes->toPlainText(), QStringLiteral("Doadora relatou tontura leve"));
+            QTest::mouseClick(w->btnSair, Qt::LeftButton);
+            fecha.dismiss();
+        };
+        quandoAbrir<TfrmHistorico>(confere);
+        QVERIFY(!openWindow(QStringLiteral("TfrmHistorico"), nullptr, OpenMode::Modal, QString::number(ana)));
+        QVERIFY(visto);
         CHECK_MESSAGES(rec);
-        QCOMPARE(w->windowTitle(), QStringLiteral("Historico do Doador"));
-        QCOMPARE(w->grdHistorico->model()->rowCount(), 1);
-        QCOMPARE(w->edtDoador->text(), QStringLiteral("ANA BEATRIZ SOUZA"));
-        QCOMPARE(w->edtRG->text(), QStringLiteral("R%1").arg(ana));
-        QCOMPARE(w->edtDataNasc->text(), QStringLiteral("02/05/1980"));
-        const auto *m = w->grdHistorico->model();
-        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Data Doação"));
-        QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("10/03/2026"));
-        QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("8401"));
-        QCOMPARE(m->data(m->index(0, 8)).toString(), QStringLiteral("O+"));
-        QCOMPARE(w->grpObservacoes->isVisible(), administrador);
-        QCOMPARE(w->btnEtiqueta->isVisible(), administrador);
-        if (administrador)
-            QCOMPARE(w->memObservacoes->toPlainText(), QStringLiteral("Doadora relatou tontura leve"));
-        w->close();
-        delete w;
+        QVERIFY(!windowSlot(QStringLiteral("TfrmHistorico"))); // closing freed it
     }
 
     // "Emitir Carteira" opens the card window on the line's bag, modal; an open card
@@ -622,11 +630,11 @@ private slots:
         QStringList vistas;
         int janelas = 0;
         std::function<void(TfrmCarteiras *)> olhaEFecha = [&](TfrmCarteiras *c) {
+            auto fecha = qScopeGuard([c] { c->close(); });
             vistas = linhas(*c);
             janelas = abertas("TfrmCarteiras");
             QCOMPARE(c->NumBolsa->text(), QStringLiteral("8501"));
-            QCOMPARE(c->isModal() || c->windowModality() == Qt::ApplicationModal, true);
-            c->close();
+            QCOMPARE(c->windowModality(), Qt::ApplicationModal);
         };
         quandoAbrir<TfrmCarteiras>(olhaEFecha);
         QTest::mouseClick(hist.btnEtiqueta, Qt::LeftButton);
@@ -640,9 +648,10 @@ private slots:
         QPointer<QWidget> menu = openWindow(QStringLiteral("TfrmCarteiras"), nullptr, OpenMode::Show);
         QVERIFY(menu);
         QCOMPARE(qobject_cast<TfrmCarteiras *>(menu.data())->clbCarteiras->count(), 0);
-        bool mesma = false;
+        bool mesma = false, modal = false;
         std::function<void(TfrmCarteiras *)> confere = [&](TfrmCarteiras *c) {
             mesma = c == menu.data();
+            modal = c->windowModality() == Qt::ApplicationModal; // over the modal history
             vistas = linhas(*c);
             janelas = abertas("TfrmCarteiras");
             c->close();
@@ -652,6 +661,7 @@ private slots:
         hist.mnuEmitirCarteira->trigger();
         CHECK_MESSAGES(rec);
         QVERIFY(mesma);
+        QVERIFY(modal);
         QCOMPARE(janelas, 1);
         QCOMPARE(vistas.size(), 1);
         QVERIFY(vistas.first().contains(QStringLiteral("8501")));
