@@ -14,6 +14,8 @@
 #include "reference/Profissao.h"
 #include "reference/TabRejeicao.h"
 #include "reference/TipoConvenio.h"
+#include "reception/Doacoes.h"
+#include "reception/Paciente.h"
 #include "donorcards/Carteiras.h"
 #include "donorcards/Etiqueta_Sangria.h"
 #include "donorcards/Historico.h"
@@ -35,6 +37,8 @@ void registraJanelas()
     registerWindow<TfrmNacionalidade>(QStringLiteral("TfrmNacionalidade"));
     registerWindow<TfrmProfissao>(QStringLiteral("TfrmProfissao"));
     registerWindow<TfrmEstado>(QStringLiteral("TfrmEstado"));
+    registerWindow<TfrmPaciente>(QStringLiteral("TfrmPaciente"));
+    registerWindow<TfrmDoacoes>(QStringLiteral("TfrmDoacoes"));
     registerWindow(QStringLiteral("TfrmHistorico"), &TfrmHistorico::cria);
     registerWindow(QStringLiteral("TfrmCarteiras"), &TfrmCarteiras::cria);
     registerWindow<TfrmEtiqueta_Sangria>(QStringLiteral("TfrmEtiqueta_Sangria"));

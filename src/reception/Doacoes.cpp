@@ -1,0 +1,441 @@
+#include "Doacoes.h"
+#include "Paciente.h"
+#include "RecepcaoBanco.h"
+
+#include "core/DataBinding.h"
+#include "core/DataModule.h"
+#include "core/Janelas.h"
+#include "core/Messages.h"
+#include "core/Ui.h"
+#include "db/Query.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton *botao(const QString &text, int tag, QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    setTag(b, tag);
+    return b;
+}
+
+const QString kMsgErroGravar = QStringLiteral("Erro ao gravar no banco de dados!");
+} // namespace
+
+TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transacao1)
+{
+    setObjectName(QStringLiteral("TfrmDoacoes"));
+    setWindowTitle(QStringLiteral("Doação"));
+    qrDoacoes.setObjectName(QStringLiteral("qrDoacoes"));
+    qrDoacoes.setSelectSql(QStringLiteral("select * from Doacoes where Controle = :xCodDoacao"));
+    qrDoacoes.setTable(QStringLiteral("DOACOES"), {QStringLiteral("CONTROLE")});
+    // donation numbers share the campaigns' generator
+    qrDoacoes.setKeyGenerator(QStringLiteral("CONTROLE"), QStringLiteral("CAMPANHA"));
+    connect(&qrDoacoes, &db::Dataset::afterOpen, this,
+            [this] { qrDoacoes.field(QStringLiteral("DATACAMPANHA")).editMask = QStringLiteral("99/99/9999"); });
+    m_binder = new DataBinder(qrDoacoes, this);
+
+    pages = new QStackedWidget(this);
+
+    // blocked view
+    panBloqueio = new QWidget(pages);
+    auto *lb = new QVBoxLayout(panBloqueio);
+    lblBloqueada = new QLabel(QStringLiteral("Doação Bloqueada!"), panBloqueio);
+    lblBloqueada->setObjectName(QStringLiteral("lblBloqueada"));
+    QFont fb = lblBloqueada->font();
+    fb.setPointSize(20);
+    fb.setBold(true);
+    lblBloqueada->setFont(fb);
+    lblBloqueada->setStyleSheet(QStringLiteral("color: red;"));
+    lblBloqueada->setAlignment(Qt::AlignCenter);
+    lblStatus = new QLabel(panBloqueio);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    QFont fs = lblStatus->font();
+    fs.setPointSize(13);
+    fs.setBold(true);
+    lblStatus->setFont(fs);
+    lblStatus->setAlignment(Qt::AlignCenter);
+    lblLiberacao = new QLabel(QStringLiteral("Data Liberação : 11/11/1111"), panBloqueio);
+    lblLiberacao->setObjectName(QStringLiteral("lblLiberacao"));
+    lblLiberacao->setFont(fs);
+    lblLiberacao->setAlignment(Qt::AlignCenter);
+    btnSairBloqueio = botao(QStringLiteral("Sair"), 2, panBloqueio, QStringLiteral("btnSairBloqueio"));
+    lb->addStretch();
+    lb->addWidget(lblBloqueada);
+    lb->addWidget(lblStatus);
+    lb->addWidget(lblLiberacao);
+    lb->addStretch();
+    lb->addWidget(btnSairBloqueio, 0, Qt::AlignCenter);
+    pages->addWidget(panBloqueio);
+
+    // data view
+    panDados = new QWidget(pages);
+    auto *ld = new QVBoxLayout(panDados);
+    auto *barra = new QHBoxLayout;
+    btnSalvar = botao(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"));
+    btnDesistir = botao(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"));
+    btnSair = botao(QStringLiteral("ALT+F4 - Sair"), 2, panDados, QStringLiteral("btnSair"));
+    barra->addWidget(btnSalvar);
+    barra->addWidget(btnDesistir);
+    barra->addWidget(btnSair);
+    barra->addStretch();
+    ld->addLayout(barra);
+
+    auto *grpDoador = new QGroupBox(QStringLiteral("Doador"), panDados);
+    auto *gd = new QGridLayout(grpDoador);
+    edtDoador = new QLineEdit(grpDoador);
+    edtDoador->setObjectName(QStringLiteral("edtDoador"));
+    edtDoador->setReadOnly(true);
+    edtDoador->setFocusPolicy(Qt::NoFocus);
+    edtDataNasc = new QLineEdit(grpDoador);
+    edtDataNasc->setObjectName(QStringLiteral("edtDataNasc"));
+    edtDataNasc->setReadOnly(true);
+    edtDataNasc->setFocusPolicy(Qt::NoFocus);
+    gd->addWidget(new QLabel(QStringLiteral("Nome"), grpDoador), 0, 0);
+    gd->addWidget(edtDoador, 0, 1);
+    gd->addWidget(new QLabel(QStringLiteral("Data Nasc."), grpDoador), 0, 2);
+    gd->addWidget(edtDataNasc, 0, 3);
+    gd->setColumnStretch(1, 1);
+    ld->addWidget(grpDoador);
+
+    auto *grpDoacao = new QGroupBox(QStringLiteral("Doação"), panDados);
+    auto *g = new QGridLayout(grpDoacao);
+    auto novoCombo = [grpDoacao](const QString &name) {
+        auto *c = new QComboBox(grpDoacao);
+        c->setObjectName(name);
+        return c;
+    };
+    cboMotivo = m_binder->bindLookup(novoCombo(QStringLiteral("cboMotivo")), QStringLiteral("CODMOTIVODOACAO"),
+                                     DM->qrCboMotivoDoacao, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
+    chkCampanha = m_binder->bind(new QCheckBox(QStringLiteral("Doação em Campanha"), grpDoacao),
+                                 QStringLiteral("DOACAOCAMPANHA"), QStringLiteral("S"), QStringLiteral("N"));
+    chkCampanha->setObjectName(QStringLiteral("chkCampanha"));
+    cboCampanha = m_binder->bindLookup(novoCombo(QStringLiteral("cboCampanha")), QStringLiteral("CODCAMPANHA"),
+                                       DM->qrComboCampanha, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
+    edtDataCampanha = new QLineEdit(grpDoacao);
+    edtDataCampanha->setObjectName(QStringLiteral("edtDataCampanha"));
+    m_binder->bindDate(edtDataCampanha, QStringLiteral("DATACAMPANHA"));
+    cboPaciente = m_binder->bindLookup(novoCombo(QStringLiteral("cboPaciente")), QStringLiteral("CODPACIENTE"),
+                                       DM->qrCboPaciente, QStringLiteral("CONTROLE"), QStringLiteral("NOME"));
+    edtDataDoacao = new QLineEdit(grpDoacao);
+    edtDataDoacao->setObjectName(QStringLiteral("edtDataDoacao"));
+    m_binder->bindDate(edtDataDoacao, QStringLiteral("DATADOACAO"));
+    edtDataDoacao->setReadOnly(true);
+    edtDataDoacao->setFocusPolicy(Qt::NoFocus);
+    chkPrimeiraVez = m_binder->bind(new QCheckBox(QStringLiteral("Primeira Vez"), grpDoacao), QStringLiteral("PRIMEIRAVEZ"),
+                                    QStringLiteral("S"), QStringLiteral("N"));
+    chkPrimeiraVez->setObjectName(QStringLiteral("chkPrimeiraVez"));
+    for (QComboBox *c : {cboMotivo, cboCampanha, cboPaciente})
+        c->setCurrentIndex(-1);
+    g->addWidget(new QLabel(QStringLiteral("Motivo"), grpDoacao), 0, 0);
+    g->addWidget(cboMotivo, 0, 1, 1, 3);
+    g->addWidget(chkCampanha, 1, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Campanha"), grpDoacao), 2, 0);
+    g->addWidget(cboCampanha, 2, 1);
+    g->addWidget(new QLabel(QStringLiteral("Data"), grpDoacao), 2, 2);
+    g->addWidget(edtDataCampanha, 2, 3);
+    g->addWidget(new QLabel(QStringLiteral("Paciente"), grpDoacao), 3, 0);
+    g->addWidget(cboPaciente, 3, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Data"), grpDoacao), 4, 0);
+    g->addWidget(edtDataDoacao, 4, 1);
+    g->addWidget(chkPrimeiraVez, 4, 3);
+    g->setColumnStretch(1, 1);
+    ld->addWidget(grpDoacao);
+    ld->addStretch();
+    pages->addWidget(panDados);
+    cboCampanha->setEnabled(false);
+    edtDataCampanha->setEnabled(false);
+    cboPaciente->setEnabled(false);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(pages);
+    resize(620, 360);
+
+    // defaults of a new donation
+    connect(&qrDoacoes, &db::Dataset::afterInsert, this, [this] {
+        db::Dataset &d = qrDoacoes;
+        d.setValue(QStringLiteral("DATADOACAO"), DM->DataSistema);
+        d.setValue(QStringLiteral("HORADOACAO"), QTime::currentTime()); // the workstation's clock
+        d.setValue(QStringLiteral("CODDOADOR"), m_codDoador);
+        d.setValue(QStringLiteral("DOACAOCAMPANHA"), QStringLiteral("N"));
+        d.setValue(QStringLiteral("PRIMEIRAVEZ"), QStringLiteral("N"));
+        for (const char *f : {"STRIAGEM", "SCOLETA", "STIPAGEM", "SFRACIONAMENTO", "SSOROLOGIA"})
+            d.setValue(QString::fromLatin1(f), QStringLiteral("AG"));
+        d.setValue(QStringLiteral("SOROLIB"), 0);
+        d.setValue(QStringLiteral("STATUS"), QStringLiteral("AG"));
+    });
+    for (auto sig : {&db::Dataset::afterEdit, &db::Dataset::afterInsert})
+        connect(&qrDoacoes, sig, this, [this] { btnEstado(1, this); });
+    for (auto sig : {&db::Dataset::afterPost, &db::Dataset::afterCancel})
+        connect(&qrDoacoes, sig, this, [this] { btnEstado(0, this); });
+
+    connect(btnSalvar, &QPushButton::clicked, this, &TfrmDoacoes::btnSalvarClick);
+    connect(btnDesistir, &QPushButton::clicked, this, &TfrmDoacoes::btnDesistirClick);
+    connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnSairBloqueio, &QPushButton::clicked, this, &QWidget::close);
+    connect(cboMotivo, &QComboBox::activated, this, &TfrmDoacoes::cboMotivoClick);
+    connect(chkCampanha, &QCheckBox::clicked, this, &TfrmDoacoes::chkCampanhaClick);
+
+    new EnterAsTab(this);
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    btnEstado(0, this);
+    pages->setCurrentWidget(panDados);
+
+    if (auto *frm = qobject_cast<TfrmPaciente *>(owner))
+        novaDoacao(frm->codigoPessoa(), frm->HoraEntradaAtendimento);
+}
+
+TfrmDoacoes::~TfrmDoacoes()
+{
+    // a new row not saved is dropped
+    qrDoacoes.cancel();
+    qrDoacoes.close();
+}
+
+void TfrmDoacoes::AbreNovaDoacao(TfrmPaciente *frmPaciente)
+{
+    if (isWindowRegistered(QStringLiteral("TfrmDoacoes"))) {
+        openWindow(QStringLiteral("TfrmDoacoes"), frmPaciente, OpenMode::Modal);
+        return;
+    }
+    auto *w = new TfrmDoacoes(frmPaciente);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->exec();
+}
+
+void TfrmDoacoes::EditaDoacao(int codDoacao, QWidget *owner)
+{
+    auto *w = new TfrmDoacoes(owner);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (!w->editaDoacao(codDoacao)) {
+        delete w;
+        return;
+    }
+    w->exec();
+}
+
+bool TfrmDoacoes::bloqueada() const { return pages->currentWidget() == panBloqueio; }
+
+void TfrmDoacoes::leDoador(int codDoador)
+{
+    db::Query q(DM->Transacao1, QStringLiteral("select Nome, DataNasc from PacienteDoador where Controle = :xCodDoador"));
+    q.bind(QStringLiteral("xCodDoador"), codDoador).open();
+    edtDoador->setText(q.eof() ? QString() : q.value(0).toString());
+    const QDate nasc = q.eof() ? QDate() : q.value(1).toDate();
+    edtDataNasc->setText(nasc.isValid() ? nasc.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+void TfrmDoacoes::mostraBloqueio(const DecisaoPortao &d)
+{
+    lblStatus->setText(d.rotuloStatus);
+    lblLiberacao->setText(d.rotuloLiberacao);
+    pages->setCurrentWidget(panBloqueio);
+    btnSairBloqueio->setFocus();
+}
+
+void TfrmDoacoes::novaDoacao(int codDoador, const QTime &horaEntradaAtendimento)
+{
+    m_nova = true;
+    m_codDoador = codDoador;
+    m_horaEntrada = horaEntradaAtendimento;
+    try {
+        leDoador(codDoador);
+        const DecisaoPortao d = PortaoDoacao(LeUltimaDoacao(DM->Transacao1, codDoador), DM->DataSistema);
+        if (!d.permitida) {
+            mostraBloqueio(d);
+            return;
+        }
+        pages->setCurrentWidget(panDados);
+        qrDoacoes.setParam(QStringLiteral("xCodDoacao"), QVariant());
+        qrDoacoes.open();
+        qrDoacoes.append();
+    } catch (const std::exception &e) {
+        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        mostraBloqueio({});
+        return;
+    }
+    cboPaciente->setEnabled(false);
+    cboCampanha->setEnabled(false);
+    edtDataCampanha->setEnabled(false);
+    cboMotivo->setFocus();
+}
+
+bool TfrmDoacoes::editaDoacao(int codDoacao)
+{
+    m_nova = false;
+    try {
+        qrDoacoes.setParam(QStringLiteral("xCodDoacao"), codDoacao);
+        qrDoacoes.open();
+        if (qrDoacoes.isEmpty())
+            return false;
+        m_codDoador = qrDoacoes.value(QStringLiteral("CODDOADOR")).toInt();
+        leDoador(m_codDoador);
+        qrDoacoes.edit();
+    } catch (const std::exception &e) {
+        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    pages->setCurrentWidget(panDados);
+    cboPaciente->setEnabled(especificaPaciente(qrDoacoes.value(QStringLiteral("CODMOTIVODOACAO"))));
+    const bool campanha = qrDoacoes.value(QStringLiteral("DOACAOCAMPANHA")).toString() == QLatin1String("S");
+    cboCampanha->setEnabled(campanha);
+    edtDataCampanha->setEnabled(campanha);
+    cboMotivo->setFocus();
+    return true;
+}
+
+bool TfrmDoacoes::especificaPaciente(const QVariant &codMotivo, QString *descricao) const
+{
+    if (descricao)
+        descricao->clear();
+    db::Dataset &l = DM->qrCboMotivoDoacao;
+    if (codMotivo.isNull() || !l.isOpen())
+        return false;
+    const int k = l.fieldIndex(QStringLiteral("CONTROLE"));
+    const int e = l.fieldIndex(QStringLiteral("ESPECIFICAPACIENTE"));
+    const int d = l.fieldIndex(QStringLiteral("DESCRICAO"));
+    l.fetchAll();
+    for (int r = 0; r < l.rowCount(); ++r)
+        if (l.valueAt(r, k).toInt() == codMotivo.toInt()) {
+            if (descricao)
+                *descricao = l.valueAt(r, d).toString();
+            return l.valueAt(r, e).toString() == QLatin1String("S");
+        }
+    return false;
+}
+
+void TfrmDoacoes::cboMotivoClick()
+{
+    if (!qrDoacoes.isOpen())
+        return;
+    if (especificaPaciente(qrDoacoes.value(QStringLiteral("CODMOTIVODOACAO")))) {
+        cboPaciente->setEnabled(true);
+        return;
+    }
+    if (!qrDoacoes.isEditing())
+        qrDoacoes.edit();
+    qrDoacoes.setValue(QStringLiteral("CODPACIENTE"), 0);
+    cboPaciente->setEnabled(false);
+}
+
+void TfrmDoacoes::chkCampanhaClick()
+{
+    if (!qrDoacoes.isOpen())
+        return;
+    if (chkCampanha->isChecked()) {
+        cboCampanha->setEnabled(true);
+        edtDataCampanha->setEnabled(true);
+        return;
+    }
+    if (!qrDoacoes.isEditing())
+        qrDoacoes.edit();
+    qrDoacoes.setValue(QStringLiteral("CODCAMPANHA"), 0);
+    qrDoacoes.setValue(QStringLiteral("DATACAMPANHA"), QVariant());
+    cboCampanha->setEnabled(false);
+    edtDataCampanha->setEnabled(false);
+}
+
+bool TfrmDoacoes::camposValidos()
+{
+    const db::Dataset &d = qrDoacoes;
+    DadosDoacao dd;
+    const QVariant motivo = d.value(QStringLiteral("CODMOTIVODOACAO"));
+    dd.temMotivo = !motivo.isNull();
+    dd.motivoEspecificaPaciente = especificaPaciente(motivo, &dd.descricaoMotivo);
+    dd.codPaciente = d.value(QStringLiteral("CODPACIENTE")).toInt();
+    dd.codDoador = d.value(QStringLiteral("CODDOADOR")).toInt();
+    dd.campanha = d.value(QStringLiteral("DOACAOCAMPANHA")).toString() == QLatin1String("S");
+    dd.codCampanha = d.value(QStringLiteral("CODCAMPANHA")).toInt();
+    dd.temDataCampanha = !d.value(QStringLiteral("DATACAMPANHA")).isNull();
+    const VerificacaoDoacao v = VerificaDoacao(dd);
+    if (v.ok())
+        return true;
+    msgAviso(v.mensagem);
+    switch (v.campo) {
+    case CampoDoacao::Motivo: cboMotivo->setFocus(); break;
+    case CampoDoacao::Paciente: cboPaciente->setFocus(); break;
+    case CampoDoacao::Campanha: cboCampanha->setFocus(); break;
+    case CampoDoacao::DataCampanha: edtDataCampanha->setFocus(); break;
+    case CampoDoacao::Nenhum: break;
+    }
+    return false;
+}
+
+void TfrmDoacoes::btnSalvarClick()
+{
+    db::Dataset &d = qrDoacoes;
+    if (!d.isEditing() || !camposValidos())
+        return;
+    const bool nova = d.state() == db::Dataset::Insert;
+    try {
+        // a campaign donation is dated on the campaign day
+        if (d.value(QStringLiteral("DOACAOCAMPANHA")).toString() == QLatin1String("S"))
+            d.setValue(QStringLiteral("DATADOACAO"), d.value(QStringLiteral("DATACAMPANHA")));
+        if (nova) {
+            d.setValue(QStringLiteral("OP_INCLUSAO"), DM->CodUsuarioLogado);
+            // Another desk may have opened a donation for this donor since the gate was read:
+            // hold the person's row while stamping his reception times and decide again.
+            const DecisaoPortao portao = ReservaDoadorParaDoacao(DM->Transacao1, m_codDoador, m_horaEntrada,
+                                                                 DM->HoraServidor(), DM->DataSistema);
+            if (!portao.permitida) {
+                DM->Transacao1.rollbackRetaining();
+                d.cancel();
+                mostraBloqueio(portao);
+                return;
+            }
+        }
+        d.post();
+        DM->Transacao1.commitRetaining();
+    } catch (const std::exception &) {
+        msgAlerta(kMsgErroGravar);
+        DM->Transacao1.rollbackRetaining();
+        return;
+    }
+    close();
+}
+
+void TfrmDoacoes::btnDesistirClick()
+{
+    qrDoacoes.cancel();
+    close();
+}
+
+bool TfrmDoacoes::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn && o == edtDataCampanha && TextoDataVazio(edtDataCampanha->displayText())) {
+        // an empty date is filled from its first position
+        edtDataCampanha->setCursorPosition(0);
+        QTimer::singleShot(0, edtDataCampanha, [this] { edtDataCampanha->setCursorPosition(0); }); // after a click
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return false;
+    QPushButton *b = nullptr;
+    if (k->key() == Qt::Key_F11)
+        b = btnSalvar;
+    else if (k->key() == Qt::Key_F12)
+        b = btnDesistir;
+    if (!b)
+        return false;
+    if (b->isEnabled() && pages->currentWidget() == panDados)
+        b->click();
+    return true;
+}

@@ -1,0 +1,116 @@
+#pragma once
+#include "db/Dataset.h"
+
+#include <QTime>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QComboBox;
+class QCheckBox;
+class QRadioButton;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+class QStackedWidget;
+class QToolButton;
+class DataBinder;
+namespace db { class DatasetModel; }
+
+// The reception desk: finds or registers a person (donor and/or patient), checks
+// the registration, and from there starts a donation, shows the donor's history,
+// prints the registration card and opens a transfusion request.
+class TfrmPaciente : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmPaciente(QWidget *parent = nullptr);
+    ~TfrmPaciente() override;
+
+    // The person list and the shown person (Transacao1).
+    db::Dataset qrPacienteDoador;
+    // Server time taken when the shown person was opened or started.
+    QTime HoraEntradaAtendimento;
+
+    // Code of the shown person (0 when none).
+    int codigoPessoa() const;
+
+    // ---- search view
+    QStackedWidget *pages;
+    QWidget *panLoc, *panDados;
+    QTableView *grdPaciente;
+    QGroupBox *grpLocalizar, *grpLocalizar2;
+    QRadioButton *rbRG, *rbNome, *rbMatricula;
+    QLineEdit *edtLocRG, *edtLocNome, *edtLocMatricula;
+    QPushButton *btnLocalizar, *btnMostrarTodos;
+    QLineEdit *edtLoc2Nome, *edtLoc2RG;
+    QPushButton *btnIncluir, *btnSairLoc;
+
+    // ---- data view
+    QPushButton *btnDoacao, *btnHistorico, *btnSolicitacao, *btnNovo, *btnLocalizarDados, *btnExcluir,
+        *btnImprimir, *btnSalvar, *btnDesistir;
+    QLineEdit *edtRG, *edtOrgaoExp, *edtNome, *edtNomePai, *edtNomeMae, *edtDataNasc;
+    QComboBox *cboNaturalidade, *cboNacionalidade, *cboSexo, *cboCorDaPele, *cboEstadoCivil, *cboProfissao,
+        *cboEscolaridade;
+    QLineEdit *edtCep, *edtEndereco, *edtBairro, *edtPontoRef;
+    QComboBox *cboMunicipio, *cboReconvocavel;
+    QLineEdit *edtDDD, *edtTelefone1, *edtCelular, *edtTelefone2;
+    QCheckBox *chkPaciente, *chkDoador;
+    QLabel *lblMatricula;
+    QTabWidget *pgcPaginas;
+    QWidget *tabObservacoes, *tabDadosPaciente;
+    QPlainTextEdit *memObs;
+    QLineEdit *edtEmail;
+    QComboBox *cboConvenio, *cboGrupoSanguineo, *cboFatorRH, *cboTipoConvenio;
+    QLineEdit *edtMatriculaConvenio, *edtValidade, *edtCPF;
+    QToolButton *btnCalendarioValidade;
+    QRadioButton *rbInterno, *rbExterno;
+
+public slots:
+    // search view
+    void btnLocalizarClick();
+    void btnMostrarTodosClick();
+    void btnIncluirClick();
+    void abrePessoa();
+    // data view
+    void btnDoacaoClick();
+    void btnHistoricoClick();
+    void btnSolicitacaoClick();
+    void btnNovoClick();
+    void btnLocalizarDadosClick();
+    void btnExcluirClick();
+    void btnImprimirClick();
+    void btnSalvarClick();
+    void btnDesistirClick();
+
+    // Prints the registration card of the shown donor (as "F8 - Imprimir").
+    void imprimeFichaCadastral();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    enum class Lista { Nenhuma, RG, Nome, Matricula, Todos, APartirDe };
+    void montaBusca();
+    void montaDados();
+    void abreLista(Lista lista, const QVariant &valor);
+    void mostraBusca();
+    void mostraDados();
+    void selecionaLinha(int row);
+    void localizaNaLista(bool porNome, const QString &texto);
+    void edtRGExit();
+    void aplicaPaciente();
+    void carregaTipoPaciente();
+    void ajustaMunicipios(QComboBox *combo);
+    bool camposValidos();
+    void focaCampo(int campo);
+    bool teclaFuncao(int key);
+    void reabreCboPaciente();
+
+    db::DatasetModel *m_model = nullptr;
+    DataBinder *m_binder = nullptr;
+    Lista m_lista = Lista::Nenhuma;
+    QVariant m_valorLista;
+};
