@@ -35,7 +35,7 @@ DataBinder::DataBinder(db::Dataset &ds, QObject *parent) : QObject(parent), m_ds
                      &db::Dataset::afterClose})
         connect(&ds, sig, this, &DataBinder::load);
     connect(&ds, &db::Dataset::fieldChanged, this, [this](const QString &f) {
-        if (m_loading)
+        if (m_loading || f.compare(m_writing, Qt::CaseInsensitive) == 0)
             return;
         for (const Link &l : std::as_const(m_links))
             if (l.widget && l.field.compare(f, Qt::CaseInsensitive) == 0)
@@ -47,23 +47,25 @@ void DataBinder::write(const QString &field, const QVariant &value)
 {
     if (m_loading || !m_ds->isOpen())
         return;
-    m_loading = true;
+    // a browsing row goes into edit (or insert, on an empty list) before the field is written
+    m_writing = field;
     try {
         if (!m_ds->isEditing())
             m_ds->edit();
         m_ds->setValue(field, value);
     } catch (...) {
-        m_loading = false;
+        m_writing.clear();
         throw;
     }
-    m_loading = false;
+    m_writing.clear();
 }
 
 void DataBinder::load()
 {
     m_loading = true;
+    // the widget being typed into already shows its text: reloading it would move the cursor
     for (const Link &l : std::as_const(m_links))
-        if (l.widget)
+        if (l.widget && (m_writing.isEmpty() || l.field.compare(m_writing, Qt::CaseInsensitive) != 0))
             l.load();
     m_loading = false;
 }

@@ -51,6 +51,7 @@ private:
     QList<Link> m_links;
     QHash<QComboBox *, std::function<void()>> m_lookupFill;
     bool m_loading = false;
+    QString m_writing; // field being written from its widget
 };
 
 // Text of a masked edit as shown (blanks in the empty positions), like "   .   .   -  ".
