@@ -250,7 +250,6 @@ void TfrmDoacoes::mostraBloqueio(const DecisaoPortao &d)
 
 void TfrmDoacoes::novaDoacao(int codDoador, const QTime &horaEntradaAtendimento)
 {
-    m_nova = true;
     m_codDoador = codDoador;
     m_horaEntrada = horaEntradaAtendimento;
     try {
@@ -277,7 +276,6 @@ void TfrmDoacoes::novaDoacao(int codDoador, const QTime &horaEntradaAtendimento)
 
 bool TfrmDoacoes::editaDoacao(int codDoacao)
 {
-    m_nova = false;
     try {
         qrDoacoes.setParam(QStringLiteral("xCodDoacao"), codDoacao);
         qrDoacoes.open();

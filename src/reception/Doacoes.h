@@ -69,5 +69,4 @@ private:
     DataBinder *m_binder = nullptr;
     int m_codDoador = 0;
     QTime m_horaEntrada;
-    bool m_nova = false;
 };

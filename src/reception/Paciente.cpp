@@ -902,8 +902,6 @@ void TfrmPaciente::btnDoacaoClick()
         return;
     }
     TfrmDoacoes::AbreNovaDoacao(this);
-    if (!DM)
-        return;
     // the donation stamped the reception times on the person's row
     ds.refreshRow();
     if (msgConfirma(QStringLiteral("Deseja imprimir ficha cadastral?")))
