@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QHeaderView>
+#include <QTableView>
 
 void setTag(QAbstractButton *button, int tag) { button->setProperty("tag", tag); }
 
@@ -27,6 +29,24 @@ void btnEstado(int tag, QWidget *window)
             continue;
         b->setEnabled(tagOf(b) != tag);
     }
+}
+
+QPushButton *botaoComando(const QString &text, int tag, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    setTag(b, tag);
+    return b;
+}
+
+void configuraGrade(QTableView *grid)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 bool PassaCampo(QWidget *window)

@@ -3,6 +3,8 @@
 
 class QWidget;
 class QAbstractButton;
+class QPushButton;
+class QTableView;
 
 // Button tags: each command button of a window carries an integer "tag" property
 // (0 when unset). btnEstado disables the buttons whose tag equals the given tag
@@ -10,6 +12,12 @@ class QAbstractButton;
 void setTag(QAbstractButton *button, int tag);
 int tagOf(const QObject *object);
 void btnEstado(int tag, QWidget *window);
+
+// A command button of a maintenance window: tagged, never the default, left out of the tab order.
+QPushButton *botaoComando(const QString &text, int tag, QWidget *parent);
+
+// A read-only grid of whole rows, one selected at a time.
+void configuraGrade(QTableView *grid);
 
 // False while a lookup list of the window has the focus with its drop-down open.
 bool PassaCampo(QWidget *window);

@@ -28,17 +28,6 @@ const QStringList kSetores = {QStringLiteral("Administração"), QStringLiteral(
                               QStringLiteral("Fracionamento"), QStringLiteral("Sorologia"),
                               QStringLiteral("Transfusional"), QStringLiteral("Outros")};
 
-namespace {
-QPushButton *botao(const QString &text, int tag, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    setTag(b, tag);
-    return b;
-}
-} // namespace
-
 TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("TfrmUsuarios"));
@@ -62,16 +51,12 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
     m_model->setColumns({{QStringLiteral("USUARIO"), QStringLiteral("Usuário")},
                          {QStringLiteral("SETOR"), QStringLiteral("Setor")}});
     grdUsuarios->setModel(m_model);
-    grdUsuarios->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdUsuarios->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdUsuarios->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdUsuarios->horizontalHeader()->setStretchLastSection(true);
-    grdUsuarios->verticalHeader()->hide();
+    configuraGrade(grdUsuarios);
     grdUsuarios->installEventFilter(this);
     locLay->addWidget(grdUsuarios);
     auto *locButtons = new QHBoxLayout;
-    btnNovoLoc = botao(QStringLiteral("F5 - Novo"), 2, panLoc);
-    btnSairLoc = botao(QStringLiteral("Alt + F4 - Sair"), 2, panLoc);
+    btnNovoLoc = botaoComando(QStringLiteral("F5 - Novo"), 2, panLoc);
+    btnSairLoc = botaoComando(QStringLiteral("Alt + F4 - Sair"), 2, panLoc);
     locButtons->addStretch();
     locButtons->addWidget(btnNovoLoc);
     locButtons->addWidget(btnSairLoc);
@@ -116,12 +101,12 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
     grpLay->addLayout(checks);
     dadosLay->addWidget(grp);
     auto *buttons = new QHBoxLayout;
-    btnNovo = botao(QStringLiteral("F5 - Novo"), 1, panDados);
-    btnExcluir = botao(QStringLiteral("F6 - Excluir"), 1, panDados);
-    btnLocalizar = botao(QStringLiteral("F7 - Localizar"), 1, panDados);
-    btnSalvar = botao(QStringLiteral("F11 - Salvar"), 0, panDados);
-    btnDesistir = botao(QStringLiteral("F12 - Desistir"), 0, panDados);
-    btnSair = botao(QStringLiteral("Sair"), 2, panDados);
+    btnNovo = botaoComando(QStringLiteral("F5 - Novo"), 1, panDados);
+    btnExcluir = botaoComando(QStringLiteral("F6 - Excluir"), 1, panDados);
+    btnLocalizar = botaoComando(QStringLiteral("F7 - Localizar"), 1, panDados);
+    btnSalvar = botaoComando(QStringLiteral("F11 - Salvar"), 0, panDados);
+    btnDesistir = botaoComando(QStringLiteral("F12 - Desistir"), 0, panDados);
+    btnSair = botaoComando(QStringLiteral("Sair"), 2, panDados);
     for (QPushButton *b : {btnNovo, btnExcluir, btnLocalizar, btnSalvar, btnDesistir, btnSair})
         buttons->addWidget(b);
     dadosLay->addLayout(buttons);
@@ -369,11 +354,7 @@ TfrmUsuario_Coleta::TfrmUsuario_Coleta(QWidget *parent) : QDialog(parent), m_lis
     model->setColumns({{QStringLiteral("CODUSUARIO"), QStringLiteral("Código")},
                        {QStringLiteral("USUARIO"), QStringLiteral("Usuário")}});
     grdUsuarios->setModel(model);
-    grdUsuarios->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdUsuarios->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdUsuarios->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdUsuarios->horizontalHeader()->setStretchLastSection(true);
-    grdUsuarios->verticalHeader()->hide();
+    configuraGrade(grdUsuarios);
     lay->addWidget(grdUsuarios);
     auto *form = new QFormLayout;
     edtSenha = new QLineEdit(this);

@@ -1,4 +1,5 @@
 #include "Historico.h"
+#include "core/Ui.h"
 #include "Carteiras.h"
 
 #include "core/DataModule.h"
@@ -103,11 +104,7 @@ TfrmHistorico::TfrmHistorico(QWidget *parent) : QWidget(parent, Qt::Window), qrH
                          {QStringLiteral("DATALIBERADO"), QStringLiteral("Data Lib.")},
                          {QStringLiteral("STATUS"), QStringLiteral("Status")}});
     grdHistorico->setModel(m_model);
-    grdHistorico->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdHistorico->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdHistorico->verticalHeader()->hide();
-    grdHistorico->horizontalHeader()->setStretchLastSection(true);
+    configuraGrade(grdHistorico);
     grdHistorico->setContextMenuPolicy(Qt::ActionsContextMenu);
     mnuEmitirCarteira = new QAction(QStringLiteral("Emitir Carteira"), grdHistorico);
     mnuEmitirCarteira->setObjectName(QStringLiteral("mnuEmitirCarteira"));

@@ -25,23 +25,11 @@ const QString kMsgRegistroEmUso = QStringLiteral(
     "Este registro não pode ser excluído, pois está sendo usado em outros cadastros.");
 
 namespace {
-QPushButton *botao(const QString &text, int tag, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    setTag(b, tag);
-    return b;
-}
-
 QTableView *grade(QWidget *parent, const QString &name)
 {
     auto *g = new QTableView(parent);
     g->setObjectName(name);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
+    configuraGrade(g);
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     return g;
 }
@@ -115,9 +103,9 @@ TfrmCadastro::TfrmCadastro(const Definicao &definicao, QWidget *parent)
     grdLocalizar->setMinimumHeight(260);
     locLay->addWidget(grdLocalizar);
     barraLocalizar = new QHBoxLayout;
-    btnIncluirLoc = botao(QStringLiteral("F5 - Incluir"), 2, panLoc);
+    btnIncluirLoc = botaoComando(QStringLiteral("F5 - Incluir"), 2, panLoc);
     btnIncluirLoc->setObjectName(QStringLiteral("btnIncluirLoc"));
-    btnSairLoc = botao(QStringLiteral("ALT+F4 - Sair"), 2, panLoc);
+    btnSairLoc = botaoComando(QStringLiteral("ALT+F4 - Sair"), 2, panLoc);
     btnSairLoc->setObjectName(QStringLiteral("btnSairLoc"));
     barraLocalizar->addStretch();
     barraLocalizar->addWidget(btnIncluirLoc);
@@ -131,12 +119,12 @@ TfrmCadastro::TfrmCadastro(const Definicao &definicao, QWidget *parent)
     panDados->setObjectName(QStringLiteral("panDados"));
     auto *dadosLay = new QVBoxLayout(panDados);
     auto *barra = new QHBoxLayout;
-    btnIncluir = botao(QStringLiteral("F5 - Incluir"), 1, panDados);
-    btnSalvar = botao(QStringLiteral("F11 - Salvar"), 0, panDados);
-    btnDesistir = botao(QStringLiteral("F12 - Desistir"), 0, panDados);
-    btnSair = botao(QStringLiteral("ALT+F4 - Sair"), 2, panDados);
-    btnLocalizar = botao(QStringLiteral("F6 - Localizar"), 1, panDados);
-    btnExcluir = botao(QStringLiteral("F7 - Excluir"), 1, panDados);
+    btnIncluir = botaoComando(QStringLiteral("F5 - Incluir"), 1, panDados);
+    btnSalvar = botaoComando(QStringLiteral("F11 - Salvar"), 0, panDados);
+    btnDesistir = botaoComando(QStringLiteral("F12 - Desistir"), 0, panDados);
+    btnSair = botaoComando(QStringLiteral("ALT+F4 - Sair"), 2, panDados);
+    btnLocalizar = botaoComando(QStringLiteral("F6 - Localizar"), 1, panDados);
+    btnExcluir = botaoComando(QStringLiteral("F7 - Excluir"), 1, panDados);
     btnIncluir->setObjectName(QStringLiteral("btnIncluir"));
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     btnDesistir->setObjectName(QStringLiteral("btnDesistir"));
@@ -288,7 +276,7 @@ void TfrmCadastro::preencheDaLista(QComboBox *combo, db::Dataset &lista, const Q
 
 QPushButton *TfrmCadastro::botaoLocalizar(const QString &texto, int tag, int tecla)
 {
-    QPushButton *b = botao(texto, tag, panLoc);
+    QPushButton *b = botaoComando(texto, tag, panLoc);
     barraLocalizar->insertWidget(barraLocalizar->indexOf(btnSairLoc), b);
     m_teclasLocalizar.insert(tecla, b);
     return b;
