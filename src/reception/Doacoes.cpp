@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -128,8 +129,12 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     edtDataCampanha = new QLineEdit(grpDoacao);
     edtDataCampanha->setObjectName(QStringLiteral("edtDataCampanha"));
     m_binder->bindDate(edtDataCampanha, QStringLiteral("DATACAMPANHA"));
-    cboPaciente = m_binder->bindLookup(novoCombo(QStringLiteral("cboPaciente")), QStringLiteral("CODPACIENTE"),
-                                       DM->qrCboPaciente, QStringLiteral("CONTROLE"), QStringLiteral("NOME"));
+    // The patients are many: typing a name lists those that start with it, and one is picked
+    // from that list (arrow keys or the drop-down), instead of loading every patient.
+    cboPaciente = novoCombo(QStringLiteral("cboPaciente"));
+    cboPaciente->setEditable(true);
+    cboPaciente->setInsertPolicy(QComboBox::NoInsert);
+    cboPaciente->setCompleter(nullptr);
     edtDataDoacao = new QLineEdit(grpDoacao);
     edtDataDoacao->setObjectName(QStringLiteral("edtDataDoacao"));
     m_binder->bindDate(edtDataDoacao, QStringLiteral("DATADOACAO"));
@@ -138,7 +143,7 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     chkPrimeiraVez = m_binder->bind(new QCheckBox(QStringLiteral("Primeira Vez"), grpDoacao), QStringLiteral("PRIMEIRAVEZ"),
                                     QStringLiteral("S"), QStringLiteral("N"));
     chkPrimeiraVez->setObjectName(QStringLiteral("chkPrimeiraVez"));
-    for (QComboBox *c : {cboMotivo, cboCampanha, cboPaciente})
+    for (QComboBox *c : {cboMotivo, cboCampanha})
         c->setCurrentIndex(-1);
     g->addWidget(new QLabel(QStringLiteral("Motivo"), grpDoacao), 0, 0);
     g->addWidget(cboMotivo, 0, 1, 1, 3);
@@ -188,6 +193,23 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     connect(btnSairBloqueio, &QPushButton::clicked, this, &QWidget::close);
     connect(cboMotivo, &QComboBox::activated, this, &TfrmDoacoes::cboMotivoClick);
     connect(chkCampanha, &QCheckBox::clicked, this, &TfrmDoacoes::chkCampanhaClick);
+    connect(cboPaciente->lineEdit(), &QLineEdit::textEdited, this, &TfrmDoacoes::listaPacientes);
+    connect(cboPaciente, &QComboBox::activated, this, [this](int i) {
+        if (i < 0 || !qrDoacoes.isOpen())
+            return;
+        if (!qrDoacoes.isEditing())
+            qrDoacoes.edit();
+        qrDoacoes.setValue(QStringLiteral("CODPACIENTE"), cboPaciente->itemData(i));
+    });
+    // text typed but no patient picked: the field shows the patient stored again
+    connect(cboPaciente->lineEdit(), &QLineEdit::editingFinished, this, &TfrmDoacoes::mostraPaciente);
+    connect(&qrDoacoes, &db::Dataset::fieldChanged, this, [this](const QString &f) {
+        if (f.compare(QLatin1String("CODPACIENTE"), Qt::CaseInsensitive) == 0)
+            mostraPaciente();
+    });
+    for (auto sig : {&db::Dataset::afterOpen, &db::Dataset::afterInsert, &db::Dataset::afterEdit,
+                     &db::Dataset::afterCancel, &db::Dataset::afterPost})
+        connect(&qrDoacoes, sig, this, &TfrmDoacoes::mostraPaciente);
 
     new EnterAsTab(this);
     installEventFilter(this);
@@ -315,6 +337,50 @@ bool TfrmDoacoes::especificaPaciente(const QVariant &codMotivo, QString *descric
             return l.valueAt(r, e).toString() == QLatin1String("S");
         }
     return false;
+}
+
+void TfrmDoacoes::listaPacientes(const QString &texto)
+{
+    const QString prefixo = texto.trimmed().toUpper();
+    QSignalBlocker bloqueio(cboPaciente);
+    cboPaciente->clear();
+    if (!prefixo.isEmpty()) {
+        try {
+            db::Query q(DM->Transacao1, QStringLiteral("select first 50 Controle, Nome from PacienteDoador "
+                                                       "where Paciente = 'S' and Nome starting with :xNome "
+                                                       "order by Paciente, Nome"));
+            q.bind(QStringLiteral("xNome"), prefixo).open();
+            for (; !q.eof(); q.next())
+                cboPaciente->addItem(q.value(1).toString(), q.value(0).toInt());
+        } catch (const std::exception &e) {
+            msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    cboPaciente->setCurrentIndex(-1);
+    cboPaciente->setEditText(texto);
+}
+
+void TfrmDoacoes::mostraPaciente()
+{
+    QSignalBlocker bloqueio(cboPaciente);
+    const QVariant cod = qrDoacoes.isOpen() ? qrDoacoes.value(QStringLiteral("CODPACIENTE")) : QVariant();
+    const int atual = cboPaciente->currentIndex() >= 0 ? cboPaciente->currentData().toInt() : -1;
+    if (cod.toInt() > 0 && atual == cod.toInt())
+        return;
+    cboPaciente->clear();
+    if (cod.toInt() > 0) {
+        try {
+            db::Query q(DM->Transacao1, QStringLiteral("select Nome from PacienteDoador where Controle = :xCodPaciente"));
+            q.bind(QStringLiteral("xCodPaciente"), cod.toInt()).open();
+            if (!q.eof())
+                cboPaciente->addItem(q.value(0).toString(), cod.toInt());
+        } catch (const std::exception &e) {
+            msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    cboPaciente->setCurrentIndex(cboPaciente->count() > 0 ? 0 : -1);
+    if (cboPaciente->count() == 0)
+        cboPaciente->setEditText(QString());
 }
 
 void TfrmDoacoes::cboMotivoClick()

@@ -63,6 +63,8 @@ private:
     void leDoador(int codDoador);
     void cboMotivoClick();
     void chkCampanhaClick();
+    void listaPacientes(const QString &texto);
+    void mostraPaciente();
     bool especificaPaciente(const QVariant &codMotivo, QString *descricao = nullptr) const;
     bool camposValidos();
 

@@ -552,7 +552,8 @@ void TfrmPaciente::abreLista(Lista lista, const QVariant &valor)
     switch (lista) {
     case Lista::Nenhuma:
     case Lista::RG:
-        filtro = QStringLiteral("where upper(P.RG) = :xRG order by upper(P.Nome)");
+        // one person at most: no order, so the RG index alone answers
+        filtro = QStringLiteral("where upper(P.RG) = :xRG");
         param = QStringLiteral("xRG");
         break;
     case Lista::Nome:

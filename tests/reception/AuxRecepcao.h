@@ -103,6 +103,15 @@ inline void escolhe(QComboBox *combo, const QString &text)
     digita(combo, text);
 }
 
+// Types the start of a name into a searched list and picks the first name it offers.
+inline void escolheNaBusca(QComboBox *combo, const QString &text)
+{
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier); // over what the field shows
+    digita(combo, text);
+    QTest::keyClick(combo, Qt::Key_Down);
+}
+
 // Runs 'acao' on the modal window of class T once it is up (polled by a timer).
 template <typename T>
 void quandoAbrir(std::function<void(T *)> acao, int tentativas = 200)

@@ -287,7 +287,7 @@ private slots:
         // a kind for a named patient opens the field; a kind without one clears it
         escolhe(d->cboMotivo, QStringLiteral("Reposição"));
         QVERIFY(d->cboPaciente->isEnabled());
-        escolhe(d->cboPaciente, QStringLiteral("BEATRIZ"));
+        escolheNaBusca(d->cboPaciente, QStringLiteral("BEATRIZ"));
         QCOMPARE(d->qrDoacoes.value(QStringLiteral("CODPACIENTE")).toInt(), outro);
         escolhe(d->cboMotivo, QStringLiteral("Espontânea"));
         QVERIFY(!d->cboPaciente->isEnabled());
@@ -298,14 +298,14 @@ private slots:
         escolhe(d->cboMotivo, QStringLiteral("Autóloga"));
         rec->expect(MsgKind::Aviso, QStringLiteral("O Campo Paciente deve ser preenchido!"));
         QTest::keyClick(d->cboMotivo, Qt::Key_F11);
-        escolhe(d->cboPaciente, QStringLiteral("BEATRIZ"));
+        escolheNaBusca(d->cboPaciente, QStringLiteral("BEATRIZ"));
         rec->expect(MsgKind::Aviso, QStringLiteral("Para doações Autóloga, o Paciente deve ser o mesmo Doador!"));
         QTest::keyClick(d->cboMotivo, Qt::Key_F11);
         CHECK_MESSAGES(*rec);
         QCOMPARE(doacoesDe(doador), 0);
         QVERIFY(d->isVisible());
         // for himself it goes
-        escolhe(d->cboPaciente, QStringLiteral("ZACARIAS"));
+        escolheNaBusca(d->cboPaciente, QStringLiteral("ZACARIAS"));
         QTest::keyClick(d->cboMotivo, Qt::Key_F11);
         CHECK_MESSAGES(*rec);
         QCOMPARE(conta(QStringLiteral("select CodPaciente from Doacoes where CodDoador = :x and CodMotivoDoacao = 2"), doador),
