@@ -83,7 +83,10 @@ int runReportCommand(const QStringList &args)
             rejeicoes.open();
         } else if (name == QLatin1String("FichaCadastral")) {
             const int doador = params.value(QStringLiteral("xcoddoador")).toInt();
-            ready = doador > 0 && rel.abreFichaCadastral(doador, params.value(QStringLiteral("xcoddoacao")).toInt());
+            TDMRel::FiltroFicha filtro;
+            filtro.codDoador = doador;
+            filtro.codDoacao = params.value(QStringLiteral("xcoddoacao")).toInt();
+            ready = doador > 0 && rel.abreFichaCadastral(filtro);
             if (!ready)
                 std::cerr << "FichaCadastral needs --param xCodDoador=N of an existing person" << std::endl;
         }

@@ -1,6 +1,6 @@
 #include "Paciente.h"
 #include "Doacoes.h"
-#include "FichaCadastral.h"
+#include "reports/DataRel.h"
 #include "RecepcaoBanco.h"
 #include "RegrasRecepcao.h"
 
@@ -924,11 +924,10 @@ void TfrmPaciente::btnImprimirClick()
 
 void TfrmPaciente::imprimeFichaCadastral()
 {
-    FichaCadastral ficha;
-    ficha.setParentWidget(this);
-    const auto r = ficha.imprime(FichaCadastral::Filtro::aguardandoTriagemDoDoador(codigoPessoa()),
-                                 FichaCadastral::Destino::Impressora);
-    if (r == FichaCadastral::Resultado::SemDoacoes)
+    DMRel->Relatorio.setParentWidget(this);
+    const auto r = DMRel->imprimeFichaCadastral(TDMRel::FiltroFicha::aguardandoTriagemDoDoador(codigoPessoa()),
+                                                ReportRunner::Device::Printer);
+    if (r == TDMRel::ResultadoFicha::SemDoacoes)
         msgAviso(QStringLiteral("Não há doações Lançadas!"));
 }
 

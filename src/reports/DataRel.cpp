@@ -1,6 +1,7 @@
 #include "DataRel.h"
 #include "core/DataModule.h"
 #include "core/Funcoes.h"
+#include "core/Messages.h"
 #include "reportengine/ReportPreview.h"
 
 #include <QWidget>
@@ -72,39 +73,17 @@ TDMRel::TDMRel(QObject *parent)
       HistoricoFicha(QStringLiteral("HistoricoFicha"), &qrHistoricoFicha),
       qrCartaCart(DM->Transacao1), CartaCart(QStringLiteral("CartaCart"), &qrCartaCart)
 {
-    // the person with the donation the card is printed for (the latest one when none is named)
-    qrRelFichaCad.setSelectSql(QStringLiteral(
-        "select p.CONTROLE as CODDOADOR, p.NOME, p.RG, p.ORGAOEXP, p.CPF, p.DATANASC, p.SEXO, p.NOMEPAI, p.NOMEMAI, "
-        "nat.DESCRICAO as NATURALIDADE, natuf.SIGLA as UF, nac.DESCRICAO as NACIONALIDADE, "
-        "cor.DESCRICAO as CORDAPELE, ec.DESCRICAO as ESTADOCIVIL, prof.DESCRICAO as PROFISSAO, p.ESCOLARIDADE, "
-        "p.ENDERECO, p.BAIRRO, mun.DESCRICAO as CIDADE, munuf.SIGLA as UFCIDADE, p.CEP, p.DDD, p.TELEFONE1, "
-        "p.TELEFONE2, p.CELULAR, p.EMAIL, p.PONTOREF, p.RECONVOCAVEL, p.PACIENTE, p.DOADOR, "
-        "g.DESCRICAO as GRUPOSANGUINEO, rh.SIGLA as FATORRH, "
-        "d.CONTROLE as CODDOACAO, d.DATADOACAO, d.HORADOACAO, d.NBOLSA, md.DESCRICAO as MOTIVODOACAO, "
-        "camp.DESCRICAO as CAMPANHA, d.PRIMEIRAVEZ, d.STRIAGEM, utri.USUARIO as USUARIOTRIAGEM, "
-        "urec.USUARIO as USUARIORECEPCAO, d.CODPACIENTE "
-        "from PACIENTEDOADOR p "
-        "left join DOACOES d on d.CODDOADOR = p.CONTROLE and d.CONTROLE = coalesce(:xCodDoacao, "
-        "  (select max(d2.CONTROLE) from DOACOES d2 where d2.CODDOADOR = p.CONTROLE)) "
-        "left join MUNICIPIOS nat on nat.CONTROLE = p.NATURALIDADE left join ESTADO natuf on natuf.CONTROLE = nat.CODESTADO "
-        "left join MUNICIPIOS mun on mun.CONTROLE = p.MUNICIPIO left join ESTADO munuf on munuf.CONTROLE = mun.CODESTADO "
-        "left join NACIONALIDADE nac on nac.CONTROLE = p.NACIONALIDADE left join CORDAPELE cor on cor.CONTROLE = p.CORDAPELE "
-        "left join ESTADOCIVIL ec on ec.CONTROLE = p.ESTADOCIVIL left join PROFISSAO prof on prof.CONTROLE = p.PROFISSAO "
-        "left join GRUPOSANGUINEO g on g.CONTROLE = p.GRUPOSANGUINEO left join FATORRH rh on rh.CONTROLE = p.FATORRH "
-        "left join MOTIVODOACAO md on md.CONTROLE = d.CODMOTIVODOACAO left join CAMPANHA camp on camp.CONTROLE = d.CODCAMPANHA "
-        "left join USUARIOS utri on utri.CODUSUARIO = d.OP_TRIAGEM left join USUARIOS urec on urec.CODUSUARIO = d.OP_INCLUSAO "
-        "where p.CONTROLE = :xCodDoador"));
-    // the patient a directed donation is for, with the hospital of his open transfusion record
+    // the patient a directed donation is meant for, with the hospital of his open transfusion record
     qrSubFichaCad.setSelectSql(QStringLiteral(
         "select first 1 p.NOME, p.RG, p.DATANASC, h.HOSPITAL from PACIENTEDOADOR p "
         "left join TRANSFUSOES t on t.CODPACIENTE = p.CONTROLE and t.FINALIZADA = 'N' "
-        "left join HOSPITAL h on h.CONTROLE = t.HOSPITAL where p.CONTROLE = :xCodPaciente"));
+        "left join HOSPITAL h on h.CONTROLE = t.HOSPITAL where p.CONTROLE = :xCodPaciente order by t.CONTROLE desc"));
     // the donor's donations before the one on the card
     qrHistoricoFicha.setSelectSql(QStringLiteral(
         "select NDOACAO as CODDOACAO, DATADOACAO, NBOLSA, MOTIVODOACAO, TRIAGEM, CODREJ_TRIAGEM, COLETA, "
         "CODREJ_COLETA, IMUNOHEMATOLOGIA, GRUPOSANGUINEO, FRACIONAMENTO, SOROLOGIA, STATUS, DATALIBERADO "
-        "from P_HISTORICO(:xCodDoador) where NDOACAO < coalesce(:xCodDoacao, 2147483647) order by NDOACAO"));
-    // the donor's address and the donation a letter is about
+        "from P_HISTORICO(:xCodDoador) where NDOACAO < :xCodDoacao order by NDOACAO"));
+    // a donor's address with one of his donations, for the letters
     qrCartaCart.setSelectSql(QStringLiteral(
         "select p.NOME, p.ENDERECO, p.CEP, p.BAIRRO, "
         "trim(coalesce(m.DESCRICAO, '') || coalesce(' - ' || e.SIGLA, '')) as CIDADE, "
@@ -112,8 +91,14 @@ TDMRel::TDMRel(QObject *parent)
         "from PACIENTEDOADOR p join DOACOES d on d.CODDOADOR = p.CONTROLE "
         "left join MUNICIPIOS m on m.CONTROLE = p.MUNICIPIO left join ESTADO e on e.CONTROLE = m.CODESTADO "
         "where p.CONTROLE = :xCodDoador and d.CONTROLE = :xCodDoacao"));
+    // each card reads the patient and the history of its own donation
     SubFichaCad.onMasterChanged = [](db::Dataset &ds, const ReportRow &master) {
-        ds.setParam(QStringLiteral("xCodPaciente"), master.value(QStringLiteral("CODPACIENTE")));
+        ds.setParam(QStringLiteral("xCodPaciente"), master.value(QStringLiteral("CODPACIENTE")).toInt());
+        ds.open();
+    };
+    HistoricoFicha.onMasterChanged = [](db::Dataset &ds, const ReportRow &master) {
+        ds.setParam(QStringLiteral("xCodDoador"), master.value(QStringLiteral("CODDOADOR")).toInt());
+        ds.setParam(QStringLiteral("xCodDoacao"), master.value(QStringLiteral("CODDOACAO")).toInt());
         ds.open();
     };
     Relatorio.bindPipeline(&FichaCad);
@@ -147,22 +132,6 @@ bool TDMRel::imprime(ReportRunner::Device device, bool dialogo)
     return Relatorio.print();
 }
 
-bool TDMRel::abreFichaCadastral(int codDoador, int codDoacao)
-{
-    const QVariant doacao = codDoacao > 0 ? QVariant(codDoacao) : QVariant();
-    qrRelFichaCad.setParam(QStringLiteral("xCodDoador"), codDoador);
-    qrRelFichaCad.setParam(QStringLiteral("xCodDoacao"), doacao);
-    qrRelFichaCad.open();
-    if (qrRelFichaCad.isEmpty())
-        return false;
-    qrHistoricoFicha.setParam(QStringLiteral("xCodDoador"), codDoador);
-    qrHistoricoFicha.setParam(QStringLiteral("xCodDoacao"), qrRelFichaCad.value(QStringLiteral("CODDOACAO")));
-    qrHistoricoFicha.open();
-    qrSubFichaCad.setParam(QStringLiteral("xCodPaciente"), qrRelFichaCad.value(QStringLiteral("CODPACIENTE")));
-    qrSubFichaCad.open();
-    return true;
-}
-
 bool TDMRel::abreCartaCart(int codDoador, int codDoacao)
 {
     qrCartaCart.setParam(QStringLiteral("xCodDoador"), codDoador);
@@ -171,11 +140,72 @@ bool TDMRel::abreCartaCart(int codDoador, int codDoacao)
     return !qrCartaCart.isEmpty();
 }
 
-bool TDMRel::imprimeFichaCadastral(int codDoador, int codDoacao, ReportRunner::Device device)
+TDMRel::FiltroFicha TDMRel::FiltroFicha::aguardandoTriagemDoDoador(int codDoador)
 {
-    if (!abreFichaCadastral(codDoador, codDoacao))
-        return false;
-    if (!carrega(QStringLiteral("FichaCadastral")))
-        return false;
-    return imprime(device, device == ReportRunner::Device::Screen);
+    FiltroFicha f;
+    f.codDoador = codDoador;
+    f.aguardandoTriagem = true;
+    return f;
+}
+
+TDMRel::FiltroFicha TDMRel::FiltroFicha::daDoacao(int codDoacao)
+{
+    FiltroFicha f;
+    f.codDoacao = codDoacao;
+    return f;
+}
+
+bool TDMRel::abreFichaCadastral(const FiltroFicha &filtro)
+{
+    // the person with each donation, its kind, campaign and the users of reception and screening;
+    // the conditions are fixed pieces, the values parameters
+    QStringList onde;
+    if (filtro.codDoador > 0)
+        onde << QStringLiteral("d.CODDOADOR = :xCodDoador");
+    if (filtro.codDoacao > 0)
+        onde << QStringLiteral("d.CONTROLE = :xCodDoacao");
+    if (filtro.aguardandoTriagem)
+        onde << QStringLiteral("d.STRIAGEM = 'AG'");
+    QString sql = QStringLiteral(
+        "select d.CONTROLE as CODDOACAO, p.CONTROLE as CODDOADOR, p.NOME, p.RG, p.ORGAOEXP, p.CPF, p.DATANASC, "
+        "p.SEXO, p.NOMEPAI, p.NOMEMAI, nat.DESCRICAO as NATURALIDADE, nac.DESCRICAO as NACIONALIDADE, "
+        "cor.DESCRICAO as CORDAPELE, ec.DESCRICAO as ESTADOCIVIL, prof.DESCRICAO as PROFISSAO, p.ESCOLARIDADE, "
+        "p.ENDERECO, p.BAIRRO, mun.DESCRICAO as CIDADE, uf.SIGLA as UF, p.CEP, p.DDD, p.TELEFONE1, p.TELEFONE2, "
+        "p.CELULAR, p.EMAIL, p.PONTOREF, p.RECONVOCAVEL, g.DESCRICAO as GRUPOSANGUINEO, rh.SIGLA as FATORRH, "
+        "d.DATADOACAO, d.HORADOACAO, d.NBOLSA, md.DESCRICAO as MOTIVODOACAO, camp.DESCRICAO as CAMPANHA, "
+        "d.PRIMEIRAVEZ, d.STRIAGEM, d.CODPACIENTE, utri.USUARIO as USUARIOTRIAGEM, urec.USUARIO as USUARIORECEPCAO "
+        "from DOACOES d join PACIENTEDOADOR p on p.CONTROLE = d.CODDOADOR "
+        "left join MUNICIPIOS nat on nat.CONTROLE = p.NATURALIDADE "
+        "left join MUNICIPIOS mun on mun.CONTROLE = p.MUNICIPIO left join ESTADO uf on uf.CONTROLE = mun.CODESTADO "
+        "left join NACIONALIDADE nac on nac.CONTROLE = p.NACIONALIDADE left join CORDAPELE cor on cor.CONTROLE = p.CORDAPELE "
+        "left join ESTADOCIVIL ec on ec.CONTROLE = p.ESTADOCIVIL left join PROFISSAO prof on prof.CONTROLE = p.PROFISSAO "
+        "left join GRUPOSANGUINEO g on g.CONTROLE = coalesce(nullif(d.GRUPOSANGUINEO, 0), p.GRUPOSANGUINEO) "
+        "left join FATORRH rh on rh.CONTROLE = coalesce(nullif(d.FATORRH, 0), p.FATORRH) "
+        "left join MOTIVODOACAO md on md.CONTROLE = d.CODMOTIVODOACAO left join CAMPANHA camp on camp.CONTROLE = d.CODCAMPANHA "
+        "left join USUARIOS utri on utri.CODUSUARIO = d.OP_TRIAGEM left join USUARIOS urec on urec.CODUSUARIO = d.OP_INCLUSAO ");
+    if (!onde.isEmpty())
+        sql += QStringLiteral("where ") + onde.join(QStringLiteral(" and ")) + QLatin1Char(' ');
+    sql += QStringLiteral("order by d.CONTROLE");
+    qrRelFichaCad.setSelectSql(sql);
+    if (filtro.codDoador > 0)
+        qrRelFichaCad.setParam(QStringLiteral("xCodDoador"), filtro.codDoador);
+    if (filtro.codDoacao > 0)
+        qrRelFichaCad.setParam(QStringLiteral("xCodDoacao"), filtro.codDoacao);
+    qrRelFichaCad.open();
+    return !qrRelFichaCad.isEmpty();
+}
+
+TDMRel::ResultadoFicha TDMRel::imprimeFichaCadastral(const FiltroFicha &filtro, ReportRunner::Device device)
+{
+    try {
+        if (!abreFichaCadastral(filtro))
+            return ResultadoFicha::SemDoacoes;
+        if (!carrega(QStringLiteral("FichaCadastral")))
+            return ResultadoFicha::NaoImpresso;
+        return imprime(device, true) ? ResultadoFicha::Impresso : ResultadoFicha::NaoImpresso;
+    } catch (const std::exception &e) {
+        DM->Transacao1.rollbackRetaining();
+        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        return ResultadoFicha::NaoImpresso;
+    }
 }

@@ -48,17 +48,27 @@ public:
     // Prints what is loaded: preview with the print dialog, or straight to the printer.
     bool imprime(ReportRunner::Device device = ReportRunner::Device::Screen, bool dialogo = true);
 
-    // The registration card of a donor, with his earlier donations.
+    // The registration card ("FichaCadastral.rtm"): one card per donation found, with the
+    // patient a directed donation is meant for and the donor's donations before it.
+    struct FiltroFicha {
+        int codDoador = 0;              // 0: any donor
+        int codDoacao = 0;              // 0: any donation
+        bool aguardandoTriagem = false; // only donations still awaiting screening
+        static FiltroFicha aguardandoTriagemDoDoador(int codDoador);
+        static FiltroFicha daDoacao(int codDoacao);
+    };
+    enum class ResultadoFicha { Impresso, SemDoacoes, NaoImpresso };
     db::Dataset qrRelFichaCad;
     db::Dataset qrSubFichaCad;
     db::Dataset qrHistoricoFicha;
     DatasetPipeline FichaCad;
     DatasetPipeline SubFichaCad;
     DatasetPipeline HistoricoFicha;
-    // Opens the card's data; false when the person has no such record.
-    bool abreFichaCadastral(int codDoador, int codDoacao = 0);
-    bool imprimeFichaCadastral(int codDoador, int codDoacao = 0,
-                               ReportRunner::Device device = ReportRunner::Device::Screen);
+    // Opens the cards' data; false when no donation matches.
+    bool abreFichaCadastral(const FiltroFicha &filtro);
+    // SemDoacoes: nothing matched (the caller says so in its own words).
+    ResultadoFicha imprimeFichaCadastral(const FiltroFicha &filtro,
+                                         ReportRunner::Device device = ReportRunner::Device::Screen);
 
     // Address of a donor and one of his donations, for the letters sent to him.
     db::Dataset qrCartaCart;

@@ -52,10 +52,17 @@ private slots:
         TestEnv env;
         TDM *dm = env.startDM();
         fixture(*dm);
-        TDMRel rel;
-        DMRel = &rel;
+        TDMRel &rel = *DMRel;
         MessageRecorder rec;
-        QVERIFY(rel.imprimeFichaCadastral(90001, 0, ReportRunner::Device::Printer));
+        using F = TDMRel::FiltroFicha;
+        const auto impresso = TDMRel::ResultadoFicha::Impresso;
+        // the donations of the donor (both: one card each)
+        F doDoador;
+        doDoador.codDoador = 90001;
+        QCOMPARE(rel.imprimeFichaCadastral(doDoador, ReportRunner::Device::Printer), impresso);
+        QCOMPARE(rel.Relatorio.lastPageCount(), 2);
+        // the donations awaiting screening: the new one only
+        QCOMPARE(rel.imprimeFichaCadastral(F::aguardandoTriagemDoDoador(90001), ReportRunner::Device::Printer), impresso);
         CHECK_MESSAGES(rec);
         const QStringList files = rel.Relatorio.lastFiles();
         QCOMPARE(files.size(), 1);
@@ -68,13 +75,13 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("Doações anteriores:\\s+1"))));
 
         // the card of the earlier donation has no earlier donations and no patient
-        QVERIFY(rel.imprimeFichaCadastral(90001, 90010, ReportRunner::Device::Printer));
+        QCOMPARE(rel.imprimeFichaCadastral(F::daDoacao(90010), ReportRunner::Device::Printer), impresso);
         const QString first = pdfText(rel.Relatorio.lastFiles().first());
         QVERIFY(!first.contains(QStringLiteral("Paciente Internado Silva")));
         QVERIFY(first.contains(QRegularExpression(QStringLiteral("Doações anteriores:\\s+0"))));
 
-        QVERIFY(!rel.imprimeFichaCadastral(424242)); // nobody: nothing printed
-        DMRel = nullptr;
+        QCOMPARE(rel.imprimeFichaCadastral(F::aguardandoTriagemDoDoador(424242)), TDMRel::ResultadoFicha::SemDoacoes);
+        CHECK_MESSAGES(rec);
     }
 
     void missingTemplateNamesTheFile()
@@ -83,10 +90,10 @@ private slots:
         TDM *dm = env.startDM();
         fixture(*dm);
         QFile::remove(env.reportDir + QStringLiteral("/FichaCadastral.rtm"));
-        TDMRel rel;
         MessageRecorder rec;
         rec.expect(MsgKind::Alerta);
-        QVERIFY(!rel.imprimeFichaCadastral(90001, 0, ReportRunner::Device::Printer));
+        QCOMPARE(DMRel->imprimeFichaCadastral(TDMRel::FiltroFicha::daDoacao(90020), ReportRunner::Device::Printer),
+                 TDMRel::ResultadoFicha::NaoImpresso);
         CHECK_MESSAGES(rec);
         QVERIFY(rec.lastText().contains(QStringLiteral("FichaCadastral.rtm")));
         QVERIFY(QDir(env.printDir).entryList(QDir::Files).isEmpty());

@@ -36,6 +36,7 @@ TestEnv::TestEnv(const Options &options) : m_tmp(QDir::tempPath() + QStringLiter
 
 TestEnv::~TestEnv()
 {
+    m_rel.reset();
     m_dm.reset();
     qunsetenv("CRUORIX_INI");
 }
@@ -59,10 +60,13 @@ void TestEnv::writeIni(const QString &text) const
 
 TDM *TestEnv::startDM()
 {
+    m_rel.reset();
     m_dm.reset();
     m_dm = std::make_unique<TDM>();
     DM = m_dm.get();
     m_dm->startUp(iniPath);
+    m_rel = std::make_unique<TDMRel>();
+    DMRel = m_rel.get();
     return m_dm.get();
 }
 

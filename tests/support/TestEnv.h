@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DataModule.h"
+#include "reports/DataRel.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -29,7 +30,8 @@ public:
     // The default INI of this environment.
     QString defaultIni() const;
 
-    // Creates the data module (DM) and runs its start-up on this environment's INI.
+    // Creates the data module (DM), runs its start-up on this environment's INI, and
+    // creates the report data module (DMRel) after it, as the program does.
     TDM *startDM();
     TDM *dm() const { return m_dm.get(); }
 
@@ -39,4 +41,5 @@ public:
 private:
     QTemporaryDir m_tmp;
     std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TDMRel> m_rel;
 };
