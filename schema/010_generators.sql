@@ -6,6 +6,10 @@
 CREATE SEQUENCE PACIENTEDOADOR;
 CREATE SEQUENCE CAMPANHA;              -- numbers both campaigns and donations (Doacoes.CONTROLE)
 CREATE SEQUENCE NBOLSA;                -- collection bag numbers; reset by donation administration
+-- Bag numbers start at 100000: the serology interpretation reads anti-HBc
+-- (exam 10) on an inverted scale for bags numbered below 69357, a rule kept
+-- for the records of earlier years; a new installation must not fall in it.
+SET GENERATOR NBOLSA TO 99999;
 CREATE SEQUENCE ID_INTERCORRENCIA;
 CREATE SEQUENCE CODSOROLOGIARESPOSTA;
 CREATE SEQUENCE CODCUTOFF;
