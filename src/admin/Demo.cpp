@@ -775,6 +775,8 @@ void Gerador::gerarCutOffs()
 
 int Gerador::escolherDoador(qint64 dia)
 {
+    if (m_doadores.empty())
+        return -1;
     for (int tentativa = 0; tentativa < 40; ++tentativa) {
         const int i = m_doadores[size_t(m_rng.between(0, int(m_doadores.size()) - 1))];
         const Pessoa &p = m_pessoas[size_t(i)];
