@@ -146,7 +146,7 @@ private slots:
         for (bool escritaVazia : {false, true}) {
             Mundo m;
             const qint64 p = m.pessoa(QStringLiteral("MARIA DA SILVA"), QStringLiteral("1001"));
-            // the columns registration writes (Part of the donation window's insert)
+            // the columns the donation window's insert writes
             QVariantMap reg {{QStringLiteral("CODPACIENTE"), 0}, {QStringLiteral("DOACAOCAMPANHA"), QStringLiteral("N")},
                              {QStringLiteral("CODCAMPANHA"), 0}, {QStringLiteral("PRIMEIRAVEZ"), QStringLiteral("S")},
                              {QStringLiteral("STRIAGEM"), QStringLiteral("AG")}, {QStringLiteral("SCOLETA"), QStringLiteral("AG")},
