@@ -746,7 +746,7 @@ void Gerador::gerarPessoas()
             S(nome), S(pai), S(mae), I(naturalidade), I(m_rng.chance(0.98) ? 1 : m_rng.between(2, 11)),
             Dt(p.nascimento), S(p.masculino ? "Masculino" : "Feminino"), I(m_rng.between(1, 5)),
             I(m_rng.between(1, 6)), I(m_rng.between(1, 25)),
-            S(QStringLiteral("45.6%1-%2").arg(m_rng.between(0, 9)).arg(m_rng.between(0, 999), 3, 10, QLatin1Char('0'))),
+            S(QStringLiteral("45.6%1-%2").arg(m_rng.between(0, 99), 2, 10, QLatin1Char('0')).arg(m_rng.between(0, 999), 3, 10, QLatin1Char('0'))),
             S(QStringLiteral("%1, %2").arg(QString::fromUtf8(m_rng.pick(kLogradouros))).arg(m_rng.between(1, 2500))),
             S(m_rng.pick(kBairros)), I(municipio), S("75"),
             S(QStringLiteral("3%1-%2").arg(m_rng.between(211, 299)).arg(m_rng.between(0, 9999), 4, 10, QLatin1Char('0'))),

@@ -146,6 +146,10 @@ void TDM::abre(const db::ConnectParams &params)
 {
     Cruorix.disconnect();
     Cruorix.connect(params);
+    // components made by this workstation belong to its transfusion unit (the stock trigger reads it)
+    db::Query unidade(Transacao1, QStringLiteral("select rdb$set_context('USER_SESSION', 'ID_UND_TRANSF', "
+                                                 "cast(:xUnidade as varchar(10))) from RDB$DATABASE"));
+    unidade.bind(QStringLiteral("xUnidade"), IdUnidadeTransfusional).exec();
     DataSistema = DataServidor();
     CodQuestionarioAtivo = 2;
     for (db::Dataset *d : lookupLists())

@@ -104,6 +104,10 @@ private slots:
         env.writeIni(env.defaultIni().replace(QStringLiteral("ID_UND_TRANSF=1"), QStringLiteral("ID_UND_TRANSF=3")));
         TDM *dm = env.startDM();
         QCOMPARE(dm->IdUnidadeTransfusional, 3);
+        // the connection tells the database which unit it works for (new stock units belong to it)
+        db::Query ctx(dm->Transacao1, QStringLiteral("select rdb$get_context('USER_SESSION', 'ID_UND_TRANSF') from RDB$DATABASE"));
+        ctx.open();
+        QCOMPARE(ctx.value(0).toString(), QStringLiteral("3"));
         QCOMPARE(dm->CaminhoRelatorios, env.reportDir);
         QCOMPARE(dm->caminhoRelatorio(QStringLiteral("FichaCadastral.rtm")),
                  env.reportDir + QDir::separator() + QStringLiteral("FichaCadastral.rtm"));
