@@ -506,6 +506,12 @@ void Query::exec()
     m_eof = d->current.isEmpty();
 }
 
+QString Query::plan()
+{
+    prepare();
+    return fb::call([&](ThrowStatusWrapper *st) { return QString::fromUtf8(d->stmt->getPlan(st, false)).trimmed(); });
+}
+
 int Query::fieldCount() const { return int(d->outCols.size()); }
 
 const FieldInfo &Query::field(int i) const { return d->outCols.at(size_t(i)).info; }

@@ -67,6 +67,8 @@ public:
 
     // Prepares the statement without running it (reads the result's columns).
     void prepare();
+    // The engine's access plan of the prepared statement.
+    QString plan();
 
 private:
     struct Impl;
