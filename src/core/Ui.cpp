@@ -31,9 +31,11 @@ void btnEstado(int tag, QWidget *window)
     }
 }
 
-QPushButton *botaoComando(const QString &text, int tag, QWidget *parent)
+QPushButton *botaoComando(const QString &text, int tag, QWidget *parent, const QString &name)
 {
     auto *b = new QPushButton(text, parent);
+    if (!name.isEmpty())
+        b->setObjectName(name);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     setTag(b, tag);

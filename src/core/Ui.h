@@ -14,7 +14,7 @@ int tagOf(const QObject *object);
 void btnEstado(int tag, QWidget *window);
 
 // A command button of a maintenance window: tagged, never the default, left out of the tab order.
-QPushButton *botaoComando(const QString &text, int tag, QWidget *parent);
+QPushButton *botaoComando(const QString &text, int tag, QWidget *parent, const QString &name = {});
 
 // A read-only grid of whole rows, one selected at a time.
 void configuraGrade(QTableView *grid);

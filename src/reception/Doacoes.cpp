@@ -23,16 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton *botao(const QString &text, int tag, QWidget *parent, const QString &name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    setTag(b, tag);
-    return b;
-}
-
 const QString kMsgErroGravar = QStringLiteral("Erro ao gravar no banco de dados!");
 } // namespace
 
@@ -73,7 +63,7 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     lblLiberacao->setObjectName(QStringLiteral("lblLiberacao"));
     lblLiberacao->setFont(fs);
     lblLiberacao->setAlignment(Qt::AlignCenter);
-    btnSairBloqueio = botao(QStringLiteral("Sair"), 2, panBloqueio, QStringLiteral("btnSairBloqueio"));
+    btnSairBloqueio = botaoComando(QStringLiteral("Sair"), 2, panBloqueio, QStringLiteral("btnSairBloqueio"));
     lb->addStretch();
     lb->addWidget(lblBloqueada);
     lb->addWidget(lblStatus);
@@ -86,9 +76,9 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     panDados = new QWidget(pages);
     auto *ld = new QVBoxLayout(panDados);
     auto *barra = new QHBoxLayout;
-    btnSalvar = botao(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"));
-    btnDesistir = botao(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"));
-    btnSair = botao(QStringLiteral("ALT+F4 - Sair"), 2, panDados, QStringLiteral("btnSair"));
+    btnSalvar = botaoComando(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"));
+    btnDesistir = botaoComando(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"));
+    btnSair = botaoComando(QStringLiteral("ALT+F4 - Sair"), 2, panDados, QStringLiteral("btnSair"));
     barra->addWidget(btnSalvar);
     barra->addWidget(btnDesistir);
     barra->addWidget(btnSair);

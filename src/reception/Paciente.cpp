@@ -41,16 +41,6 @@ const QString kSelectPessoas = QStringLiteral(
     "left join Municipios M on M.Controle = P.Municipio "
     "left join Estado E on E.Controle = M.CodEstado ");
 
-QPushButton *botao(const QString &text, int tag, QWidget *parent, const QString &name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    setTag(b, tag);
-    return b;
-}
-
 QLineEdit *edit(QWidget *parent, const QString &name, int maxLength = 0)
 {
     auto *e = new QLineEdit(parent);
@@ -222,8 +212,8 @@ void TfrmPaciente::montaBusca()
     g1->addWidget(edtLocNome, 1, 1);
     g1->addWidget(rbMatricula, 2, 0);
     g1->addWidget(edtLocMatricula, 2, 1);
-    btnLocalizar = botao(QStringLiteral("F2 - Localizar"), 2, grpLocalizar, QStringLiteral("btnLocalizar"));
-    btnMostrarTodos = botao(QStringLiteral("F3 - Mostrar Todos"), 2, grpLocalizar, QStringLiteral("btnMostrarTodos"));
+    btnLocalizar = botaoComando(QStringLiteral("F2 - Localizar"), 2, grpLocalizar, QStringLiteral("btnLocalizar"));
+    btnMostrarTodos = botaoComando(QStringLiteral("F3 - Mostrar Todos"), 2, grpLocalizar, QStringLiteral("btnMostrarTodos"));
     g1->addWidget(btnLocalizar, 0, 2);
     g1->addWidget(btnMostrarTodos, 1, 2);
     g1->setColumnStretch(1, 1);
@@ -240,8 +230,8 @@ void TfrmPaciente::montaBusca()
 
     auto *grpComandos = new QGroupBox(QStringLiteral("Comandos"), panLoc);
     auto *g3 = new QVBoxLayout(grpComandos);
-    btnIncluir = botao(QStringLiteral("F5 - Incluir"), 2, grpComandos, QStringLiteral("btnIncluir"));
-    btnSairLoc = botao(QStringLiteral("ALT+F4 - Sair"), 2, grpComandos, QStringLiteral("btnSairLoc"));
+    btnIncluir = botaoComando(QStringLiteral("F5 - Incluir"), 2, grpComandos, QStringLiteral("btnIncluir"));
+    btnSairLoc = botaoComando(QStringLiteral("ALT+F4 - Sair"), 2, grpComandos, QStringLiteral("btnSairLoc"));
     g3->addWidget(btnIncluir);
     g3->addWidget(btnSairLoc);
     g3->addStretch();
@@ -265,15 +255,15 @@ void TfrmPaciente::montaDados()
 
     // command bar
     auto *barra = new QHBoxLayout;
-    btnDoacao = botao(QStringLiteral("F2 - Doação"), 1, panDados, QStringLiteral("btnDoacao"));
-    btnHistorico = botao(QStringLiteral("F3 - Histórico do Doador"), 1, panDados, QStringLiteral("btnHistorico"));
-    btnSolicitacao = botao(QStringLiteral("F4 - Solicitação de Transfusão"), 1, panDados, QStringLiteral("btnSolicitacao"));
-    btnNovo = botao(QStringLiteral("F5 - Novo"), 1, panDados, QStringLiteral("btnNovo"));
-    btnLocalizarDados = botao(QStringLiteral("F6 - Localizar"), 1, panDados, QStringLiteral("btnLocalizarDados"));
-    btnExcluir = botao(QStringLiteral("F7 - Excluir"), 1, panDados, QStringLiteral("btnExcluir"));
-    btnImprimir = botao(QStringLiteral("F8 - Imprimir"), 1, panDados, QStringLiteral("btnImprimir"));
-    btnSalvar = botao(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"));
-    btnDesistir = botao(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"));
+    btnDoacao = botaoComando(QStringLiteral("F2 - Doação"), 1, panDados, QStringLiteral("btnDoacao"));
+    btnHistorico = botaoComando(QStringLiteral("F3 - Histórico do Doador"), 1, panDados, QStringLiteral("btnHistorico"));
+    btnSolicitacao = botaoComando(QStringLiteral("F4 - Solicitação de Transfusão"), 1, panDados, QStringLiteral("btnSolicitacao"));
+    btnNovo = botaoComando(QStringLiteral("F5 - Novo"), 1, panDados, QStringLiteral("btnNovo"));
+    btnLocalizarDados = botaoComando(QStringLiteral("F6 - Localizar"), 1, panDados, QStringLiteral("btnLocalizarDados"));
+    btnExcluir = botaoComando(QStringLiteral("F7 - Excluir"), 1, panDados, QStringLiteral("btnExcluir"));
+    btnImprimir = botaoComando(QStringLiteral("F8 - Imprimir"), 1, panDados, QStringLiteral("btnImprimir"));
+    btnSalvar = botaoComando(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"));
+    btnDesistir = botaoComando(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"));
     for (QPushButton *b : {btnDoacao, btnHistorico, btnSolicitacao, btnNovo, btnLocalizarDados, btnExcluir,
                            btnImprimir, btnSalvar, btnDesistir})
         barra->addWidget(b);
