@@ -17,6 +17,7 @@ int main(int argc, char **argv)
     DMRel = &rel;
     registraJanelas();
     TfrmMenuPrincipal principal;
+    QObject::connect(&principal, &TfrmMenuPrincipal::encerrarPrograma, &app, [] { QCoreApplication::exit(0); });
     if (!configured)
         return 0; // not configured: the message was shown, no window stays open
     principal.show();

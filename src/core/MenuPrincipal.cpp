@@ -200,14 +200,15 @@ void TfrmMenuPrincipal::abrir(QAction *action)
 
 void TfrmMenuPrincipal::encerra()
 {
-    emit encerrarPrograma();
+    if (m_encerrando)
+        return;
+    m_encerrando = true;
+    emit encerrarPrograma(); // the program's loop ends on it
     QApplication::closeAllWindows();
-    QCoreApplication::exit(0);
 }
 
 void TfrmMenuPrincipal::closeEvent(QCloseEvent *e)
 {
-    emit encerrarPrograma();
     QMainWindow::closeEvent(e);
-    QCoreApplication::exit(0);
+    encerra(); // closing the main window ends the program
 }

@@ -32,6 +32,7 @@ public:
     bool mostraLogin();
 
 signals:
+    // "Sair do Sistema", the main window closed, the login given up: the program ends
     void encerrarPrograma();
 
 protected:
@@ -44,6 +45,7 @@ private:
     void atualizaRelogio();
     bool m_pedirLogin;
     bool m_primeiraVez = true;
+    bool m_encerrando = false;
     QList<QAction *> m_comandos;
     QTimer *m_relogio;
 };

@@ -111,6 +111,24 @@ private slots:
         w.grab().save(env.dir + QStringLiteral("/principal.png"));
     }
 
+    void closingOrQuittingEndsTheProgramOnce()
+    {
+        TestEnv env;
+        env.startDM();
+        TfrmMenuPrincipal w(false);
+        QSignalSpy fim(&w, &TfrmMenuPrincipal::encerrarPrograma);
+        w.show();
+        w.aplicaPermissoes(QStringLiteral("0"));
+        w.comando(QStringLiteral("Sair do Sistema"))->trigger();
+        QCOMPARE(fim.count(), 1);
+        QVERIFY(!w.isVisible());
+        TfrmMenuPrincipal outra(false);
+        QSignalSpy fim2(&outra, &TfrmMenuPrincipal::encerrarPrograma);
+        outra.show();
+        outra.close();
+        QCOMPARE(fim2.count(), 1);
+    }
+
     void loginEnablesExactlyTheUsersCommands()
     {
         TestEnv env;
