@@ -376,7 +376,7 @@ void Dataset::execWrite(const QString &sql, const QVariantList &values, const QV
     }
     q.exec();
     if (checkOneRow && q.rowsAffected() == 0)
-        throw DbError(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."));
+        throw DbError::staleRow(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."));
 }
 
 QVariantList Dataset::fetchRowByKey(const QVariantList &values)
@@ -518,7 +518,7 @@ void Dataset::post()
                         q.setParam(QStringLiteral("K_%1").arg(a), keyArgs[a]);
                     q.exec();
                     if (q.rowsAffected() == 0)
-                        throw DbError(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."));
+                        throw DbError::staleRow(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."));
                 }
             }
             QVariantList row = fetchRowByKey(m_buffer);

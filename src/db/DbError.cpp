@@ -36,4 +36,8 @@ bool DbError::isConnectionFailure() const
         || hasCode(kUnavailable);
 }
 
+bool DbError::isStaleRow() const { return hasCode(kStaleRow); }
+
+DbError DbError::staleRow(const QString &text) { return DbError(text, {kStaleRow}); }
+
 } // namespace db

@@ -21,6 +21,12 @@ public:
     bool isForeignKeyViolation() const;
     // The database file or server could not be reached / opened.
     bool isConnectionFailure() const;
+    // A conditional write changed no row: the row was changed or removed meanwhile.
+    bool isStaleRow() const;
+
+    // The code of a write that found its row changed or gone (not an engine code).
+    static constexpr long kStaleRow = -1;
+    static DbError staleRow(const QString &text);
 
 private:
     QString m_text;

@@ -1,0 +1,232 @@
+// The window framework every working window stands on: the write guard, the
+// database-error texts, function keys, the question before pending edits are
+// dropped, and where a window opens.
+#include "core/DataModule.h"
+#include "core/GuardedWrite.h"
+#include "core/WindowBase.h"
+#include "db/Dataset.h"
+#include "db/Query.h"
+#include "support/MessageRecorder.h"
+#include "support/TestEnv.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+int countRows(const QString &descricao)
+{
+    db::Query q(DM->Transacao2, QStringLiteral("select count(*) from CORDAPELE where DESCRICAO = :d"));
+    q.setParam(QStringLiteral("d"), descricao);
+    q.open();
+    const int n = q.value(0).toInt();
+    q.close();
+    DM->Transacao2.commitRetaining();
+    return n;
+}
+
+void insertCor(const QString &descricao)
+{
+    db::Query q(DM->Transacao1,
+                QStringLiteral("insert into CORDAPELE (CONTROLE, DESCRICAO) values (gen_id(CORDAPELE, 1), :d)"));
+    q.setParam(QStringLiteral("d"), descricao);
+    q.exec();
+}
+} // namespace
+
+class TestFramework : public QObject {
+    Q_OBJECT
+private slots:
+    void guardRollsBackWhatAFailedWriteDid()
+    {
+        TestEnv env;
+        env.startDM();
+        MessageRecorder rec;
+        rec.expect(MsgKind::Alerta, QStringLiteral("Erro ao Gravar no banco de dados!"));
+        const bool ok = guardedWrite(DM->Transacao1, QStringLiteral("Erro ao Gravar no banco de dados!"), [] {
+            insertCor(QStringLiteral("COR GUARDADA"));
+            throw db::DbError(QStringLiteral("falhou depois do insert"));
+        });
+        QVERIFY(!ok);
+        CHECK_MESSAGES(rec);
+        QCOMPARE(countRows(QStringLiteral("COR GUARDADA")), 0);
+        // the transaction stays usable and a clean write commits
+        QVERIFY(guardedWrite(DM->Transacao1, QString(), [] { insertCor(QStringLiteral("COR GRAVADA")); }));
+        QCOMPARE(countRows(QStringLiteral("COR GRAVADA")), 1);
+        // an Abort rolls back without a box
+        QVERIFY(!guardedWrite(DM->Transacao1, QString(), [] {
+            insertCor(QStringLiteral("COR ABORTADA"));
+            throw db::Abort();
+        }));
+        QCOMPARE(countRows(QStringLiteral("COR ABORTADA")), 0);
+        CHECK_MESSAGES(rec);
+    }
+
+    void guardLeftWithoutCommitRollsBack()
+    {
+        TestEnv env;
+        env.startDM();
+        {
+            db::WriteGuard g(DM->Transacao1);
+            insertCor(QStringLiteral("SEM COMMIT"));
+        }
+        QCOMPARE(countRows(QStringLiteral("SEM COMMIT")), 0);
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<QList<long>>("codes");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QString>("expected");
+        const QString janela = QStringLiteral("Erro ao Gravar no banco de dados!");
+        QTest::newRow("update conflict") << QList<long>{335544451L} << int(WriteKind::Save) << false << dbmsg::outraEstacao;
+        QTest::newRow("lock conflict") << QList<long>{335544345L} << int(WriteKind::Delete) << false << dbmsg::outraEstacao;
+        QTest::newRow("deadlock") << QList<long>{335544336L} << int(WriteKind::Save) << false << dbmsg::outraEstacao;
+        QTest::newRow("stale row") << QList<long>{db::DbError::kStaleRow} << int(WriteKind::Save) << true << dbmsg::outraEstacao;
+        QTest::newRow("fk on delete") << QList<long>{335544466L} << int(WriteKind::Delete) << false << dbmsg::registroEmUso;
+        QTest::newRow("fk on save") << QList<long>{335544466L} << int(WriteKind::Save) << false << dbmsg::valorInexistente;
+        QTest::newRow("unique") << QList<long>{335544665L} << int(WriteKind::Save) << false << dbmsg::registroDuplicado;
+        QTest::newRow("no dup index") << QList<long>{335544349L} << int(WriteKind::Save) << false << dbmsg::registroDuplicado;
+        QTest::newRow("network") << QList<long>{335544721L} << int(WriteKind::Save) << false << dbmsg::conexaoPerdida;
+        QTest::newRow("other, plain") << QList<long>{335544321L} << int(WriteKind::Save) << false << janela;
+        QTest::newRow("other, with detail") << QList<long>{335544321L} << int(WriteKind::Save) << true
+                                            << janela + QStringLiteral("\rErro: texto do banco");
+    }
+    void errorTexts()
+    {
+        QFETCH(QList<long>, codes);
+        QFETCH(int, kind);
+        QFETCH(bool, detail);
+        QFETCH(QString, expected);
+        const db::DbError e(QStringLiteral("texto do banco"), codes);
+        QCOMPARE(dbErrorMessage(e, QStringLiteral("Erro ao Gravar no banco de dados!"), WriteKind(kind), detail),
+                 expected);
+    }
+
+    void staleRowFromADatasetReadsAsAnotherWorkstation()
+    {
+        TestEnv env;
+        env.startDM();
+        insertCor(QStringLiteral("VAI SUMIR"));
+        DM->Transacao1.commitRetaining();
+        db::Dataset ds(DM->Transacao1);
+        ds.setSelectSql(QStringLiteral("select CONTROLE, DESCRICAO from CORDAPELE where DESCRICAO = 'VAI SUMIR'"));
+        ds.setTable(QStringLiteral("CORDAPELE"), {QStringLiteral("CONTROLE")});
+        ds.open();
+        QVERIFY(!ds.isEmpty());
+        {   // another workstation removes the row meanwhile
+            db::Query q(DM->Transacao2, QStringLiteral("delete from CORDAPELE where DESCRICAO = 'VAI SUMIR'"));
+            q.exec();
+            DM->Transacao2.commitRetaining();
+        }
+        MessageRecorder rec;
+        rec.expect(MsgKind::Alerta, dbmsg::outraEstacao);
+        QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("Erro ao Gravar no banco de dados!"), [&] {
+            ds.edit();
+            ds.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("ALTERADA"));
+            ds.post();
+        }));
+        CHECK_MESSAGES(rec);
+    }
+
+    void functionKeysRunOnlyEnabledShownButtons()
+    {
+        WindowBase w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *edit = new QLineEdit(&w);
+        auto *a = new QPushButton(QStringLiteral("F5 - Incluir"), &w);
+        auto *b = new QPushButton(QStringLiteral("F5 - Outro"), &w);
+        lay->addWidget(edit);
+        lay->addWidget(a);
+        lay->addWidget(b);
+        int na = 0, nb = 0;
+        QObject::connect(a, &QPushButton::clicked, [&] { ++na; });
+        QObject::connect(b, &QPushButton::clicked, [&] { ++nb; });
+        w.bindKey(Qt::Key_F5, a);
+        w.bindKey(Qt::Key_F5, b);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F5);
+        QCOMPARE(na, 1);
+        QCOMPARE(nb, 0);
+        a->setEnabled(false);
+        QTest::keyClick(edit, Qt::Key_F5);
+        QCOMPARE(na, 1);
+        QCOMPARE(nb, 1);
+        b->hide();
+        QTest::keyClick(edit, Qt::Key_F5);
+        QCOMPARE(na + nb, 2);
+    }
+
+    void closingWithPendingEditAsks()
+    {
+        TestEnv env;
+        env.startDM();
+        MessageRecorder rec;
+        auto *w = new WindowBase;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<WindowBase> alive(w);
+        db::Dataset ds(DM->Transacao1);
+        ds.setSelectSql(QStringLiteral("select CONTROLE, DESCRICAO from CORDAPELE"));
+        ds.setTable(QStringLiteral("CORDAPELE"), {QStringLiteral("CONTROLE")});
+        ds.setKeyGenerator(QStringLiteral("CONTROLE"), QStringLiteral("CORDAPELE"));
+        ds.open();
+        w->watchDataset(&ds);
+        w->show();
+        // nothing pending: closes without a question
+        ds.append();
+        ds.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("NAO GRAVADA"));
+        rec.expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        QVERIFY(!w->close());
+        QVERIFY(alive);
+        QVERIFY(ds.isEditing());
+        rec.expect(MsgKind::Confirma, kMsgDescartarAlteracoes, true);
+        QVERIFY(w->close());
+        QTRY_VERIFY(!alive);
+        QVERIFY(!ds.isEditing());
+        CHECK_MESSAGES(rec);
+        QCOMPARE(countRows(QStringLiteral("NAO GRAVADA")), 0);
+
+        WindowBase limpa;
+        limpa.watchDataset(&ds);
+        limpa.show();
+        QVERIFY(limpa.close());
+        QCOMPARE(rec.shown().size(), 2);
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QRect>("expected");
+        const QRect laptop(0, 0, 1366, 728);   // 1366 x 768 less a 40-pixel panel
+        QTest::newRow("centred over the main window")
+            << QSize(400, 300) << laptop << QRect(100, 50, 800, 520) << QRect(300, 160, 400, 300);
+        QTest::newRow("main window near the edge: pulled inside")
+            << QSize(800, 600) << laptop << QRect(900, 400, 784, 520) << QRect(566, 128, 800, 600);
+        QTest::newRow("taller than the screen: shrunk to fit")
+            << QSize(1000, 900) << laptop << QRect(0, 0, 784, 520) << QRect(0, 0, 1000, 728);
+        QTest::newRow("no main window: centred on the screen")
+            << QSize(600, 400) << laptop << QRect() << QRect(383, 164, 600, 400);
+        QTest::newRow("second screen to the right")
+            << QSize(600, 400) << QRect(1366, 0, 1920, 1040) << QRect(1300, 0, 200, 200)
+            << QRect(1366, 0, 600, 400);
+    }
+    void placement()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, available);
+        QFETCH(QRect, over);
+        QFETCH(QRect, expected);
+        const QRect r = placeInside(size, available, over);
+        QCOMPARE(r, expected);
+        QVERIFY(available.contains(r));
+    }
+};
+
+QTEST_MAIN(TestFramework)
+#include "tst_framework.moc"
