@@ -192,12 +192,13 @@ bool TfrmMenuPrincipal::fechaJanelas()
     for (const QPointer<QWidget> &w : std::as_const(abertas)) {
         if (!w)
             continue; // closed with another one
+        const bool liberaAoFechar = w->testAttribute(Qt::WA_DeleteOnClose); // close() clears it
         w->close();
         if (!w)
             continue;
         if (w->isVisible())
             todas = false; // it said why itself
-        else if (w->testAttribute(Qt::WA_DeleteOnClose))
+        else if (liberaAoFechar)
             delete w.data(); // now, so its slot in the registry is free for the next user
     }
     return todas;
