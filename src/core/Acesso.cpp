@@ -3,6 +3,7 @@
 #include "Funcoes.h"
 #include "Messages.h"
 #include "Senha.h"
+#include "TextoErro.h"
 #include "db/Query.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,7 @@ ResultadoLogin autenticaUsuario(TDM &dm, const QString &usuario, const QString &
     q.open();
     if (q.isEmpty()) {
         q.close();
+        verificaSenhaFicticia(senha); // as long as a wrong password: the time tells no user exists
         return r;
     }
     const QString stored = q.value(QStringLiteral("SENHA")).toString();
@@ -41,15 +43,8 @@ ResultadoLogin autenticaUsuario(TDM &dm, const QString &usuario, const QString &
         return r;
     }
     const int cod = q.value(QStringLiteral("CODUSUARIO")).toInt();
-    if (v == ResultadoSenha::ValidaLegada) {
-        // the old scrambled form is replaced by a hash, unless someone changed it meanwhile
-        db::Query up(dm.Transacao1, QStringLiteral("update Usuarios set SENHA = :xNova where CODUSUARIO = :xCod "
-                                                   "and SENHA = :xAntiga"));
-        up.bind(QStringLiteral("xNova"), hashSenha(senha)).bind(QStringLiteral("xCod"), cod);
-        up.bind(QStringLiteral("xAntiga"), stored).exec();
-        dm.Transacao1.commitRetaining();
+    if (v == ResultadoSenha::ValidaLegada && trocaSenhaLegada(dm.Transacao1, cod, stored, senha))
         q.refreshRow();
-    }
     dm.CodUsuarioLogado = cod;
     r.ok = true;
     r.permissoes = dm.EmbaralhaTexto(q.value(QStringLiteral("PERMISSAO")).toString());
@@ -57,6 +52,24 @@ ResultadoLogin autenticaUsuario(TDM &dm, const QString &usuario, const QString &
     if (!r.permissoesLegiveis)
         r.permissoes.clear();
     return r;
+}
+
+bool trocaSenhaLegada(db::Transaction &tr, int codUsuario, const QString &antiga, const QString &senha)
+{
+    try {
+        db::Query up(tr, QStringLiteral("update Usuarios set SENHA = :xNova where CODUSUARIO = :xCod "
+                                        "and SENHA = :xAntiga"));
+        up.bind(QStringLiteral("xNova"), hashSenha(senha)).bind(QStringLiteral("xCod"), codUsuario);
+        up.bind(QStringLiteral("xAntiga"), antiga).exec();
+        tr.commitRetaining();
+        return up.rowsAffected() == 1;
+    } catch (const std::exception &) {
+        try {
+            tr.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+        return false;
+    }
 }
 
 TfrmAcesso::TfrmAcesso(QWidget *parent) : QDialog(parent)
@@ -133,16 +146,18 @@ void TfrmAcesso::btnAcessarClick()
     ResultadoLogin r;
     try {
         if (!DM)
-            throw db::DbError(QStringLiteral("sem banco de dados"));
+            throw db::DbError::notConnected(QStringLiteral("Cruorix"));
         r = autenticaUsuario(*DM, edtUsuario->text().toUpper(), edtSenha->text());
     } catch (const std::exception &e) {
         // the database could not be reached: the window stays open
-        msgAlerta(QStringLiteral("Erro ao acessar o banco de dados!\rErro: %1").arg(QString::fromUtf8(e.what())));
+        msgAlerta(QStringLiteral("Erro ao acessar o banco de dados!\rErro: %1").arg(textoErro(e)));
         return;
     }
     if (!r.ok) {
         msgAviso(kMsgLoginInvalido);
-        edtUsuario->setFocus();
+        // the password is what is usually mistyped: typing again replaces it
+        edtSenha->setFocus();
+        edtSenha->selectAll();
         if (++m_falhas > 2)
             encerra();
         return;

@@ -5,6 +5,7 @@
 class QLineEdit;
 class QPushButton;
 class TDM;
+namespace db { class Transaction; }
 
 // Checks a login against Usuarios and, when it succeeds, leaves qrLogon open on the
 // user's row and sets CodUsuarioLogado. An old scrambled password is replaced by a hash.
@@ -14,6 +15,11 @@ struct ResultadoLogin {
     bool permissoesLegiveis = true;
 };
 ResultadoLogin autenticaUsuario(TDM &dm, const QString &usuario, const QString &senha);
+
+// Replaces a user's password kept in the old scrambled form by a hash of the typed
+// password (already checked against it), unless someone changed it meanwhile; commits
+// on tr. A failure leaves the old form for the next login; false then.
+bool trocaSenhaLegada(db::Transaction &tr, int codUsuario, const QString &antiga, const QString &senha);
 
 // Whether a permission list reads as tags ("1 |2 |14").
 bool listaPermissaoLegivel(const QString &lista);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 QString maskedText(const QLineEdit *edit)
 {
@@ -151,19 +152,25 @@ QComboBox *DataBinder::bind(QComboBox *combo, const QString &field)
 }
 
 QComboBox *DataBinder::bindLookup(QComboBox *combo, const QString &field, db::Dataset &list, const QString &keyField,
-                                  const QString &displayField)
+                                  const QString &displayField, std::function<QString(const db::Dataset &, int)> itemText)
 {
-    auto fill = [combo, &list, keyField, displayField] {
+    auto fill = [combo, &list, keyField, displayField, itemText] {
         combo->clear();
         if (!list.isOpen())
             return;
         list.fetchAll();
         const int k = list.fieldIndex(keyField), d = list.fieldIndex(displayField);
         for (int r = 0; r < list.rowCount(); ++r)
-            combo->addItem(list.valueAt(r, d).toString(), list.valueAt(r, k).toInt());
+            combo->addItem(itemText ? itemText(list, r) : list.valueAt(r, d).toString(), list.valueAt(r, k).toInt());
     };
     fill();
     m_lookupFill.insert(combo, fill);
+    // a shared list reopened after a change elsewhere: the items follow it, the row's value stays shown
+    connect(&list, &db::Dataset::afterOpen, this, [this, c = QPointer<QComboBox>(combo)] {
+        if (c)
+            reloadLookup(c);
+    });
+    connect(combo, &QObject::destroyed, this, [this, combo] { m_lookupFill.remove(combo); });
     auto ds = m_ds;
     m_links.append({combo, field, [combo, ds, field] {
                         const bool on = ds->isOpen() && ds->fieldIndex(field) >= 0;
@@ -180,8 +187,17 @@ void DataBinder::reloadLookup(QComboBox *combo)
     const auto it = m_lookupFill.constFind(combo);
     if (it == m_lookupFill.cend())
         return;
+    // an editable combo keeps what was typed into it
+    const QString typed = combo->isEditable() ? combo->currentText() : QString();
     m_loading = true;
-    it.value()();
+    {
+        const QSignalBlocker quiet(combo);
+        it.value()();
+    }
     m_loading = false;
-    load();
+    for (const Link &l : std::as_const(m_links))
+        if (l.widget == combo)
+            l.load();
+    if (combo->isEditable() && combo->currentIndex() < 0)
+        combo->setEditText(typed);
 }

@@ -31,10 +31,13 @@ public:
     QCheckBox *bind(QCheckBox *box, const QString &field, const QVariant &checked, const QVariant &unchecked);
     // Drop-down of fixed texts: the text is the value.
     QComboBox *bind(QComboBox *combo, const QString &field);
-    // Lookup list: shows displayField of the list, stores its keyField.
+    // Lookup list: shows displayField of the list (or itemText of a row), stores its keyField.
+    // The items follow the list: each time it is (re)opened they are filled again from it,
+    // so a row added meanwhile by another window can be picked at once.
     QComboBox *bindLookup(QComboBox *combo, const QString &field, db::Dataset &list, const QString &keyField,
-                          const QString &displayField);
-    // Reloads a lookup combo's items from its (reopened) list.
+                          const QString &displayField,
+                          std::function<QString(const db::Dataset &, int row)> itemText = {});
+    // Reloads a lookup combo's items from its list.
     void reloadLookup(QComboBox *combo);
 
     // Shows the current row in every bound widget.

@@ -1,21 +1,9 @@
 #pragma once
+#include "TextoErro.h"
 #include "db/WriteGuard.h"
 
 #include <QString>
 #include <functional>
-
-// What a failed write was doing: the same database error reads differently for a
-// save and for a deletion (a foreign key means "still in use" only when deleting).
-enum class WriteKind { Save, Delete };
-
-// The Portuguese texts for database errors that every window shows alike.
-namespace dbmsg {
-extern const QString outraEstacao;      // another workstation changed or claimed the row first
-extern const QString registroEmUso;     // a deletion refused: the row is still referenced
-extern const QString registroDuplicado; // a unique key refused the row
-extern const QString valorInexistente;  // a save refused: a chosen value no longer exists
-extern const QString conexaoPerdida;    // the database could not be reached
-} // namespace dbmsg
 
 // True when the error means that another workstation acted on the row first
 // (a lock or update conflict, or a conditional write that changed no row).
@@ -23,8 +11,8 @@ bool isConcurrentChange(const db::DbError &e);
 
 // The text the user sees for a database error inside a window's guarded write:
 // the shared text for a conflict, a row in use, a duplicate or a lost connection;
-// otherwise the window's own message, followed by "Erro: " and the engine's text
-// when withDetail is set.
+// otherwise the window's own message, followed by "Erro: " and the failure's
+// Portuguese description when withDetail is set.
 QString dbErrorMessage(const db::DbError &e, const QString &windowMessage, WriteKind kind = WriteKind::Save,
                        bool withDetail = false);
 

@@ -3,6 +3,8 @@
 #include "DataModule.h"
 #include "Funcoes.h"
 #include "Janelas.h"
+#include "Messages.h"
+#include "db/Dataset.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -168,6 +171,46 @@ bool TfrmMenuPrincipal::mostraLogin()
     return true;
 }
 
+const QString kMsgDescartaAlteracoes = QStringLiteral("Existem alterações não salvas. Deseja descartá-las?");
+
+bool TfrmMenuPrincipal::fechaJanelas()
+{
+    QList<QPointer<QWidget>> abertas;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType tipo = w->windowType();
+        if (w != this && w->isVisible() && tipo != Qt::Popup && tipo != Qt::ToolTip && tipo != Qt::SplashScreen)
+            abertas << w;
+    }
+    const QList<db::Dataset *> pendentes = db::Dataset::editing();
+    if (!pendentes.isEmpty()) {
+        if (!msgConfirma(kMsgDescartaAlteracoes))
+            return false;
+        for (db::Dataset *d : pendentes)
+            d->cancel();
+    }
+    bool todas = true;
+    for (const QPointer<QWidget> &w : std::as_const(abertas)) {
+        if (!w)
+            continue; // closed with another one
+        const bool liberaAoFechar = w->testAttribute(Qt::WA_DeleteOnClose); // close() clears it
+        w->close();
+        if (!w)
+            continue;
+        if (w->isVisible())
+            todas = false; // it said why itself
+        else if (liberaAoFechar)
+            delete w.data(); // now, so its slot in the registry is free for the next user
+    }
+    return todas;
+}
+
+bool TfrmMenuPrincipal::mudaUsuario()
+{
+    if (!fechaJanelas())
+        return false;
+    return mostraLogin();
+}
+
 void TfrmMenuPrincipal::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
@@ -187,7 +230,7 @@ void TfrmMenuPrincipal::abrir(QAction *action)
         encerra();
         break;
     case OpenMode::Login:
-        mostraLogin();
+        mudaUsuario();
         break;
     case OpenMode::Show:
     case OpenMode::Modal:

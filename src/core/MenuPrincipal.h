@@ -30,6 +30,12 @@ public:
 
     // shows a fresh login window; false when the program must end
     bool mostraLogin();
+    // "Mudar de Usuário": closes the previous user's windows (asking before pending
+    // changes are dropped), then a fresh login. False when the change did not happen.
+    bool mudaUsuario();
+    // Closes every window but this one; false (windows kept) when the user keeps his
+    // pending changes or a window refuses to close.
+    bool fechaJanelas();
 
 signals:
     // "Sair do Sistema", the main window closed, the login given up: the program ends

@@ -27,10 +27,27 @@ QString hashSenha(const QString &senha)
 
 bool isHashSenha(const QString &stored) { return stored.startsWith(QLatin1String("$argon2")); }
 
+QString hashFicticio()
+{
+    // the hash of a random value that was thrown away
+    return QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$hQ/7UoDcgPFfDcFUKGp38g$"
+                          "tW9jXQ0AkkVa8H/b916oUos9weUo3695a8N/L5mq7o4");
+}
+
+void verificaSenhaFicticia(const QString &typed)
+{
+    initSodium();
+    const QByteArray h = hashFicticio().toLatin1();
+    const QByteArray pw = typed.toUtf8();
+    (void)crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size()));
+}
+
 ResultadoSenha verificaSenha(const QString &stored, const QString &typed, const QString &scramblerKey)
 {
-    if (stored.isEmpty())
+    if (stored.isEmpty()) {
+        verificaSenhaFicticia(typed);
         return ResultadoSenha::Invalida;
+    }
     if (isHashSenha(stored)) {
         initSodium();
         const QByteArray h = stored.toLatin1();
@@ -40,5 +57,6 @@ ResultadoSenha verificaSenha(const QString &stored, const QString &typed, const 
             : ResultadoSenha::Invalida;
     }
     // old form: the scrambled password, compared exactly
+    verificaSenhaFicticia(typed);
     return EmbaralhaTexto(typed, scramblerKey) == stored ? ResultadoSenha::ValidaLegada : ResultadoSenha::Invalida;
 }

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -85,9 +86,12 @@ bool EnterAsTab::eventFilter(QObject *watched, QEvent *event)
     if (!PassaCampo(m_window))
         return false;
     QWidget *from = w ? w : m_window;
+    // the text field of an editable drop-down moves on from the drop-down itself
+    if (auto *combo = qobject_cast<QComboBox *>(from->parentWidget()); combo && combo->lineEdit() == from)
+        from = combo;
     for (QWidget *n = from->nextInFocusChain(); n && n != from; n = n->nextInFocusChain()) {
         if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(m_window)
-            && m_window->isAncestorOf(n)) {
+            && m_window->isAncestorOf(n) && !from->isAncestorOf(n)) {
             n->setFocus(Qt::TabFocusReason);
             break;
         }

@@ -1,10 +1,12 @@
 #include "Usuarios.h"
+#include "Acesso.h"
 #include "DataBinding.h"
 #include "DataModule.h"
 #include "Funcoes.h"
 #include "Menu.h"
 #include "Messages.h"
 #include "Senha.h"
+#include "TextoErro.h"
 #include "Ui.h"
 #include "db/DatasetModel.h"
 
@@ -214,7 +216,7 @@ void TfrmUsuarios::btnExcluirClick()
         DM->Transacao1.commitRetaining();
     } catch (const std::exception &e) {
         DM->Transacao1.rollbackRetaining();
-        msgAlerta(QStringLiteral("Erro ao Gravar no banco de Dados!\rErro: %1").arg(QString::fromUtf8(e.what())));
+        msgAlerta(QStringLiteral("Erro ao Gravar no banco de Dados!\rErro: %1").arg(textoErroExclusao(e)));
         return;
     }
     pages->setCurrentWidget(panLoc);
@@ -390,9 +392,15 @@ TfrmUsuario_Coleta::~TfrmUsuario_Coleta()
 void TfrmUsuario_Coleta::btnLoginClick()
 {
     db::Dataset &ds = m_lista->ds;
-    const bool ok = !ds.isEmpty()
-        && verificaSenha(ds.value(QStringLiteral("SENHA")).toString(), edtSenha->text(), DM->config.chaveEmbaralhamento)
-            != ResultadoSenha::Invalida;
+    ResultadoSenha v = ResultadoSenha::Invalida;
+    if (!ds.isEmpty())
+        v = verificaSenha(ds.value(QStringLiteral("SENHA")).toString(), edtSenha->text(), DM->config.chaveEmbaralhamento);
+    else
+        verificaSenhaFicticia(edtSenha->text());
+    const bool ok = v != ResultadoSenha::Invalida;
+    if (v == ResultadoSenha::ValidaLegada) // as at login: the old scrambled form is replaced by a hash
+        trocaSenhaLegada(DM->Transacao2, ds.value(QStringLiteral("CODUSUARIO")).toInt(),
+                         ds.value(QStringLiteral("SENHA")).toString(), edtSenha->text());
     if (!ok) {
         DM->CodUsuarioColeta = 0;
         msgAlerta(QStringLiteral("Senha invalida para usuário"));

@@ -78,7 +78,7 @@ void Transaction::start()
     if (m_handle)
         return;
     if (!m_db.isConnected())
-        throw DbError(QStringLiteral("Database %1 is not connected").arg(m_db.name()));
+        throw DbError::notConnected(m_db.name());
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_nowait};
     m_handle = fb::call([&](ThrowStatusWrapper *st) {
@@ -143,7 +143,7 @@ IUtil *Database::util() { return fb::util(); }
 IAttachment *Database::attachment() const
 {
     if (!m_att)
-        throw DbError(QStringLiteral("Database %1 is not connected").arg(m_name));
+        throw DbError::notConnected(m_name);
     return m_att;
 }
 

@@ -34,9 +34,26 @@ QString formatValue(const QVariant &value, const DataField &field)
     }
 }
 
-Dataset::Dataset(Transaction &tr, QObject *parent) : QObject(parent), m_tr(&tr) {}
+namespace {
+QSet<Dataset *> &vivos()
+{
+    static QSet<Dataset *> v;
+    return v;
+}
+} // namespace
 
-Dataset::~Dataset() = default;
+Dataset::Dataset(Transaction &tr, QObject *parent) : QObject(parent), m_tr(&tr) { vivos().insert(this); }
+
+Dataset::~Dataset() { vivos().remove(this); }
+
+QList<Dataset *> Dataset::editing()
+{
+    QList<Dataset *> out;
+    for (Dataset *d : std::as_const(vivos()))
+        if (d->isEditing())
+            out << d;
+    return out;
+}
 
 void Dataset::setSelectSql(const QString &sql)
 {
@@ -376,7 +393,7 @@ void Dataset::execWrite(const QString &sql, const QVariantList &values, const QV
     }
     q.exec();
     if (checkOneRow && q.rowsAffected() == 0)
-        throw DbError::staleRow(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."));
+        throw DbError::staleRow();
 }
 
 QVariantList Dataset::fetchRowByKey(const QVariantList &values)
@@ -452,7 +469,7 @@ void Dataset::post()
         const DataField &f = m_fields[i];
         const QVariant &v = m_buffer[i];
         if (f.required && (!v.isValid() || v.isNull()))
-            throw DbError(QStringLiteral("O campo %1 deve ser preenchido.").arg(f.name()));
+            throw DbError::mensagem(QStringLiteral("O campo %1 deve ser preenchido.").arg(f.name()));
     }
     if (m_state == Insert) {
         if (!m_generator.isEmpty()) {
@@ -493,7 +510,7 @@ void Dataset::post()
         if (!m_changed.isEmpty()) {
             const QVariantList old = m_rows.at(m_current);
             if (!m_updateSql.isEmpty()) {
-                execWrite(m_updateSql, m_buffer, old, m_changed, false);
+                execWrite(m_updateSql, m_buffer, old, m_changed, true);
             } else {
                 if (m_table.isEmpty() || m_keyFields.isEmpty())
                     throw DbError(QStringLiteral("Dataset has no table to write"));
@@ -518,7 +535,7 @@ void Dataset::post()
                         q.setParam(QStringLiteral("K_%1").arg(a), keyArgs[a]);
                     q.exec();
                     if (q.rowsAffected() == 0)
-                        throw DbError::staleRow(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."));
+                        throw DbError::staleRow();
                 }
             }
             QVariantList row = fetchRowByKey(m_buffer);
@@ -554,10 +571,10 @@ void Dataset::remove()
         return;
     }
     if (m_current < 0 || m_current >= m_rows.size())
-        throw DbError(QStringLiteral("Nenhum registro para excluir."));
+        throw DbError::mensagem(QStringLiteral("Nenhum registro para excluir."));
     const QVariantList row = m_rows.at(m_current);
     if (!m_deleteSql.isEmpty()) {
-        execWrite(m_deleteSql, row, row, {}, false);
+        execWrite(m_deleteSql, row, row, {}, true);
     } else {
         if (m_table.isEmpty() || m_keyFields.isEmpty())
             throw DbError(QStringLiteral("Dataset has no table to write"));
@@ -567,6 +584,8 @@ void Dataset::remove()
         for (int a = 0; a < keyArgs.size(); ++a)
             q.setParam(QStringLiteral("K_%1").arg(a), keyArgs[a]);
         q.exec();
+        if (q.rowsAffected() == 0)
+            throw DbError::staleRow();
     }
     if (m_state == Edit) {
         m_buffer.clear();

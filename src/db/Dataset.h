@@ -40,6 +40,8 @@ public:
     void setTable(const QString &table, const QStringList &keyFields);
     const QString &table() const { return m_table; }
     void setKeyGenerator(const QString &field, const QString &generator, KeyWhen when = KeyWhen::OnPost);
+    // Statements in place of the generated writes. An update or delete statement must
+    // change the row: none changed throws DbError::staleRow(), as the generated ones do.
     void setInsertSql(const QString &sql) { m_insertSql = sql; }
     void setUpdateSql(const QString &sql) { m_updateSql = sql; }
     void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
@@ -54,6 +56,8 @@ public:
     bool isOpen() const { return m_state != Inactive; }
     State state() const { return m_state; }
     bool isEditing() const { return m_state == Edit || m_state == Insert; }
+    // Every dataset of the program now in edit or insert: changes not yet saved.
+    static QList<Dataset *> editing();
 
     // ---- fields
     int fieldCount() const { return m_fields.size(); }
@@ -91,9 +95,11 @@ public:
     void insert();   // new row at the cursor
     void append();   // new row at the end
     void edit();
-    void post();     // throws DbError (or Abort from a before-post handler); state stays editing on failure
+    // Throws DbError (or Abort from a before-post handler); state stays editing on failure.
+    // An update that changes no row (gone or changed elsewhere) throws DbError::staleRow().
+    void post();
     void cancel();
-    void remove();   // deletes the current row
+    void remove();   // deletes the current row; no row deleted throws DbError::staleRow()
     void refreshRow();
 
     // First row whose field equals the value (or starts with it, ignoring case, when prefix is set).

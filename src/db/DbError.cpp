@@ -21,6 +21,19 @@ DbError::DbError(const QString &text, QList<long> codes)
 {
 }
 
+DbError DbError::staleRow()
+{
+    return DbError(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."),
+                   {kStaleRow, kMensagem});
+}
+
+DbError DbError::notConnected(const QString &database)
+{
+    return DbError(QStringLiteral("Database %1 is not connected").arg(database), {kNotConnected});
+}
+
+DbError DbError::mensagem(const QString &texto) { return DbError(texto, {kMensagem}); }
+
 bool DbError::isUpdateConflict() const
 {
     return hasCode(kUpdateConflict) || hasCode(kLockConflict) || hasCode(kDeadlock);
@@ -33,11 +46,7 @@ bool DbError::isForeignKeyViolation() const { return hasCode(kForeignKey); }
 bool DbError::isConnectionFailure() const
 {
     return hasCode(kIoError) || hasCode(kNetworkError) || hasCode(kLogin) || hasCode(kBadDbFormat)
-        || hasCode(kUnavailable);
+        || hasCode(kUnavailable) || hasCode(kNotConnected);
 }
-
-bool DbError::isStaleRow() const { return hasCode(kStaleRow); }
-
-DbError DbError::staleRow(const QString &text) { return DbError(text, {kStaleRow}); }
 
 } // namespace db

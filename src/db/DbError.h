@@ -9,7 +9,18 @@ namespace db {
 // error codes (GDS numbers) and its text.
 class DbError : public std::runtime_error {
 public:
+    // Codes of this program's own failures, beside the engine's (which are positive).
+    static constexpr long kStaleRow = -1;      // a write found no row: another workstation acted first
+    static constexpr long kNotConnected = -2;  // no attachment to the database
+    static constexpr long kMensagem = -3;      // the text is written for the user (Portuguese)
+
     explicit DbError(const QString &text, QList<long> codes = {});
+
+    // The row a write aimed at was changed or removed elsewhere (no row changed).
+    static DbError staleRow();
+    static DbError notConnected(const QString &database);
+    // A failure whose text is meant to be shown as it is.
+    static DbError mensagem(const QString &texto);
 
     const QString &text() const { return m_text; }
     const QList<long> &codes() const { return m_codes; }
@@ -21,12 +32,9 @@ public:
     bool isForeignKeyViolation() const;
     // The database file or server could not be reached / opened.
     bool isConnectionFailure() const;
-    // A conditional write changed no row: the row was changed or removed meanwhile.
-    bool isStaleRow() const;
-
-    // The code of a write that found its row changed or gone (not an engine code).
-    static constexpr long kStaleRow = -1;
-    static DbError staleRow(const QString &text);
+    // A write changed no row: someone else changed or removed it first.
+    bool isStaleRow() const { return hasCode(kStaleRow); }
+    bool isUserMessage() const { return hasCode(kMensagem); }
 
 private:
     QString m_text;

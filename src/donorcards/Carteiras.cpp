@@ -4,6 +4,7 @@
 #include "core/DataModule.h"
 #include "core/Menu.h"
 #include "core/Messages.h"
+#include "core/TextoErro.h"
 #include "core/Ui.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -66,7 +67,7 @@ bool protegido(F &&f)
         f();
         return true;
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         return false;
     }
 }
@@ -275,6 +276,18 @@ void TfrmCarteiras::btnImpCarteiraClick()
     if (!DMRel || !DMRel->carrega(QStringLiteral("EtiqCarteira")))
         return; // the runner has shown why
     DMRel->registraPipeline(&RelCarteiras);
+    // The ticked cards are claimed before anything prints and released if anything fails:
+    // a card another workstation is printing, or has issued since the list was read, is
+    // never printed here too.
+    if (!reservaCarteiras())
+        return;
+    db::Transaction &tr = DM->Transacao1;
+    auto desfaz = [&tr] {
+        try {
+            tr.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+    };
     // one card per ticked donation, straight to the printer
     for (int i = 0; i < clbCarteiras->count(); ++i) {
         QListWidgetItem *item = clbCarteiras->item(i);
@@ -286,21 +299,39 @@ void TfrmCarteiras::btnImpCarteiraClick()
                 qrRelCarteiras.setParam(QStringLiteral("xCodDoacao"), item->data(RoleControle));
                 qrRelCarteiras.open();
                 temCarteira = !qrRelCarteiras.isEmpty();
-            }))
+            })) {
+            desfaz();
             return;
-        if (temCarteira && !DMRel->imprime(ReportRunner::Device::Printer, false))
-            return; // a card that did not print is not asked about, nor marked
+        }
+        if (temCarteira && !DMRel->imprime(ReportRunner::Device::Printer, false)) {
+            desfaz(); // a card that did not print is not asked about, nor marked
+            return;
+        }
     }
-    if (!msgConfirma(QStringLiteral("As carteiras foram Impressas Corretamente?")))
+    if (!msgConfirma(QStringLiteral("As carteiras foram Impressas Corretamente?"))) {
+        desfaz();
         return;
-    marcaEmitidas();
+    }
+    try {
+        tr.commitRetaining();
+    } catch (const std::exception &e) {
+        desfaz();
+        msgAlerta(QStringLiteral("Erro durante processamento de Baixa!\rErro: ") + textoErro(e));
+        return;
+    }
+    msgAviso(QStringLiteral("Baixa realizada com sucesso!"));
+    clbCarteiras->clear();
+    qrCarteiras.close();
 }
 
-// Marks every ticked card issued, all or nothing. Each mark states the value the
-// line was listed with, so a card another workstation marked meanwhile stops the run.
-void TfrmCarteiras::marcaEmitidas()
+// Marks every ticked card issued in the open transaction, all or nothing; the caller
+// commits once the cards are printed. Each mark states the value the line was listed
+// with: a card another workstation marked meanwhile changes no row, and one it is marking
+// right now is held by it; either stops the run with nothing claimed.
+bool TfrmCarteiras::reservaCarteiras()
 {
     db::Transaction &tr = DM->Transacao1;
+    QString bolsa;
     try {
         db::Query q(tr, QStringLiteral(
             "update Doacoes set EmitidoCarteira = 'S' where Controle = :xControle "
@@ -309,25 +340,26 @@ void TfrmCarteiras::marcaEmitidas()
             QListWidgetItem *item = clbCarteiras->item(i);
             if (item->checkState() != Qt::Checked)
                 continue;
+            bolsa = item->data(RoleBolsa).toString();
             q.bind(QStringLiteral("xControle"), item->data(RoleControle));
             q.bind(QStringLiteral("xEmitido"), item->data(RoleEmitido));
             q.exec();
             if (q.rowsAffected() == 0)
-                throw db::DbError(QStringLiteral("a bolsa %1 foi alterada em outra estação.")
-                                      .arg(item->data(RoleBolsa).toString()));
+                throw db::DbError::staleRow();
         }
-        tr.commitRetaining();
+        return true;
     } catch (const std::exception &e) {
         try {
             tr.rollbackRetaining();
         } catch (const std::exception &) {
         }
-        msgAlerta(QStringLiteral("Erro durante processamento de Baixa!\rErro: ") + QString::fromUtf8(e.what()));
-        return;
+        const auto *erro = dynamic_cast<const db::DbError *>(&e);
+        const QString motivo = erro && (erro->isStaleRow() || erro->isUpdateConflict())
+            ? QStringLiteral("a carteira da bolsa %1 foi emitida ou está sendo emitida em outra estação.").arg(bolsa)
+            : textoErro(e);
+        msgAlerta(QStringLiteral("Erro durante processamento de Baixa!\rErro: ") + motivo);
+        return false;
     }
-    msgAviso(QStringLiteral("Baixa realizada com sucesso!"));
-    clbCarteiras->clear();
-    qrCarteiras.close();
 }
 
 void TfrmCarteiras::btnImpCartaClick()

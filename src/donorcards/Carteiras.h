@@ -48,5 +48,5 @@ private:
     Achou abreCarteiras(const QString &condicao, const QString &nBolsa, const QString &emitido,
                        const QVariantHash &extras);
     void preencheLista();
-    void marcaEmitidas();
+    bool reservaCarteiras();
 };

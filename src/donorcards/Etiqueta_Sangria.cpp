@@ -2,6 +2,7 @@
 
 #include "core/DataModule.h"
 #include "core/Messages.h"
+#include "core/TextoErro.h"
 #include "core/Ui.h"
 
 #include <QFormLayout>
@@ -118,7 +119,7 @@ void TfrmEtiqueta_Sangria::localizaPaciente()
         qrPaciente.setParam(QStringLiteral("matricula"), matricula);
         qrPaciente.open();
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         return;
     }
     const bool achou = !qrPaciente.isEmpty();

@@ -6,6 +6,7 @@
 #include "core/Janelas.h"
 #include "core/Menu.h"
 #include "core/Messages.h"
+#include "core/TextoErro.h"
 #include "db/DatasetModel.h"
 
 #include <QAction>
@@ -168,7 +169,7 @@ void TfrmHistorico::abreHistorico(int codDoador)
         qrHistorico.setParam(QStringLiteral("xCodDoador"), codDoador);
         qrHistorico.open();
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         return;
     }
     // the donor's data are on every line

@@ -6,9 +6,11 @@
 #include "core/DataModule.h"
 #include "core/Janelas.h"
 #include "core/Messages.h"
+#include "core/TextoErro.h"
 #include "core/Ui.h"
 #include "db/Query.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -166,6 +168,7 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
         d.setValue(QStringLiteral("HORADOACAO"), QTime::currentTime()); // the workstation's clock
         d.setValue(QStringLiteral("CODDOADOR"), m_codDoador);
         d.setValue(QStringLiteral("DOACAOCAMPANHA"), QStringLiteral("N"));
+        d.setValue(QStringLiteral("CODCAMPANHA"), 0); // no campaign
         d.setValue(QStringLiteral("PRIMEIRAVEZ"), QStringLiteral("N"));
         for (const char *f : {"STRIAGEM", "SCOLETA", "STIPAGEM", "SFRACIONAMENTO", "SSOROLOGIA"})
             d.setValue(QString::fromLatin1(f), QStringLiteral("AG"));
@@ -187,12 +190,13 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     connect(cboPaciente, &QComboBox::activated, this, [this](int i) {
         if (i < 0 || !qrDoacoes.isOpen())
             return;
+        const QVariant codPaciente = cboPaciente->itemData(i);
         if (!qrDoacoes.isEditing())
             qrDoacoes.edit();
-        qrDoacoes.setValue(QStringLiteral("CODPACIENTE"), cboPaciente->itemData(i));
+        qrDoacoes.setValue(QStringLiteral("CODPACIENTE"), codPaciente);
     });
-    // text typed but no patient picked: the field shows the patient stored again
-    connect(cboPaciente->lineEdit(), &QLineEdit::editingFinished, this, &TfrmDoacoes::mostraPaciente);
+    // text typed but no patient picked: once the focus leaves the field (not for its own
+    // list), it shows the patient stored again
     connect(&qrDoacoes, &db::Dataset::fieldChanged, this, [this](const QString &f) {
         if (f.compare(QLatin1String("CODPACIENTE"), Qt::CaseInsensitive) == 0)
             mostraPaciente();
@@ -276,7 +280,7 @@ void TfrmDoacoes::novaDoacao(int codDoador, const QTime &horaEntradaAtendimento)
         qrDoacoes.open();
         qrDoacoes.append();
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         mostraBloqueio({});
         return;
     }
@@ -297,7 +301,7 @@ bool TfrmDoacoes::editaDoacao(int codDoacao)
         leDoador(m_codDoador);
         qrDoacoes.edit();
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         return false;
     }
     pages->setCurrentWidget(panDados);
@@ -343,7 +347,7 @@ void TfrmDoacoes::listaPacientes(const QString &texto)
             for (; !q.eof(); q.next())
                 cboPaciente->addItem(q.value(1).toString(), q.value(0).toInt());
         } catch (const std::exception &e) {
-            msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+            msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         }
     }
     cboPaciente->setCurrentIndex(-1);
@@ -365,7 +369,7 @@ void TfrmDoacoes::mostraPaciente()
             if (!q.eof())
                 cboPaciente->addItem(q.value(0).toString(), cod.toInt());
         } catch (const std::exception &e) {
-            msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+            msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         }
     }
     cboPaciente->setCurrentIndex(cboPaciente->count() > 0 ? 0 : -1);
@@ -440,6 +444,8 @@ void TfrmDoacoes::btnSalvarClick()
         // a campaign donation is dated on the campaign day
         if (d.value(QStringLiteral("DOACAOCAMPANHA")).toString() == QLatin1String("S"))
             d.setValue(QStringLiteral("DATADOACAO"), d.value(QStringLiteral("DATACAMPANHA")));
+        else if (d.value(QStringLiteral("CODCAMPANHA")).isNull())
+            d.setValue(QStringLiteral("CODCAMPANHA"), 0); // outside campaigns the campaign is 0
         if (nova) {
             d.setValue(QStringLiteral("OP_INCLUSAO"), DM->CodUsuarioLogado);
             // Another desk may have opened a donation for this donor since the gate was read:
@@ -477,11 +483,26 @@ bool TfrmDoacoes::eventFilter(QObject *o, QEvent *e)
         QTimer::singleShot(0, edtDataCampanha, [this] { edtDataCampanha->setCursorPosition(0); }); // after a click
         return false;
     }
+    const bool noPaciente = o == cboPaciente || o == cboPaciente->lineEdit();
+    if (e->type() == QEvent::FocusOut && noPaciente) {
+        // opening its own list is no leaving; going elsewhere drops a text that picked nobody
+        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(e)->reason();
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason
+            && !cboPaciente->view()->isVisible() && !cboPaciente->hasFocus())
+            mostraPaciente();
+        return false;
+    }
     if (e->type() != QEvent::KeyPress)
         return false;
     auto *k = static_cast<QKeyEvent *>(e);
     if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
         return false;
+    if (noPaciente && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cboPaciente->currentIndex() < 0
+        && cboPaciente->count() > 0) {
+        // names listed but none picked yet: Enter opens the list to pick from
+        cboPaciente->showPopup();
+        return true;
+    }
     QPushButton *b = nullptr;
     if (k->key() == Qt::Key_F11)
         b = btnSalvar;

@@ -8,6 +8,7 @@
 #include "core/DataModule.h"
 #include "core/Janelas.h"
 #include "core/Messages.h"
+#include "core/TextoErro.h"
 #include "core/Ui.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
@@ -71,6 +72,14 @@ public:
 };
 
 bool marcado(const QVariant &v) { return v.toString() == QLatin1String("S"); }
+
+// A municipality shown with its state: "Descricao - UF".
+QString municipioUF(const db::Dataset &l, int row)
+{
+    const QString nome = l.valueAt(row, l.fieldIndex(QStringLiteral("DESCRICAO"))).toString();
+    const QString uf = l.valueAt(row, l.fieldIndex(QStringLiteral("SIGLA"))).toString();
+    return uf.isEmpty() ? nome : nome + QStringLiteral(" - ") + uf;
+}
 
 } // namespace
 
@@ -283,7 +292,7 @@ void TfrmPaciente::montaDados()
     edtNomeMae = m_binder->bind(edit(grpPessoais, QStringLiteral("edtNomeMae"), 100), QStringLiteral("NOMEMAI"), true);
     cboNaturalidade = m_binder->bindLookup(combo(grpPessoais, QStringLiteral("cboNaturalidade")),
                                            QStringLiteral("NATURALIDADE"), DM->qrComboMunicipio,
-                                           QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
+                                           QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"), municipioUF);
     cboNacionalidade = m_binder->bindLookup(combo(grpPessoais, QStringLiteral("cboNacionalidade")),
                                             QStringLiteral("NACIONALIDADE"), DM->qrComboNacionalidade,
                                             QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
@@ -344,7 +353,8 @@ void TfrmPaciente::montaDados()
     edtBairro = m_binder->bind(edit(grpEndereco, QStringLiteral("edtBairro"), 60), QStringLiteral("BAIRRO"), true);
     edtPontoRef = m_binder->bind(edit(grpEndereco, QStringLiteral("edtPontoRef"), 100), QStringLiteral("PONTOREF"), true);
     cboMunicipio = m_binder->bindLookup(combo(grpEndereco, QStringLiteral("cboMunicipio")), QStringLiteral("MUNICIPIO"),
-                                        DM->qrComboMunicipio, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
+                                        DM->qrComboMunicipio, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"),
+                                        municipioUF);
     cboReconvocavel = m_binder->bind(combo(grpEndereco, QStringLiteral("cboReconvocavel"),
                                            {QStringLiteral("Sim"), QStringLiteral("Não")}),
                                      QStringLiteral("RECONVOCAVEL"));
@@ -474,9 +484,6 @@ void TfrmPaciente::montaDados()
     lay->addWidget(pgcPaginas, 1);
     pages->addWidget(panDados);
 
-    ajustaMunicipios(cboNaturalidade);
-    ajustaMunicipios(cboMunicipio);
-
     connect(btnDoacao, &QPushButton::clicked, this, &TfrmPaciente::btnDoacaoClick);
     connect(btnHistorico, &QPushButton::clicked, this, &TfrmPaciente::btnHistoricoClick);
     connect(btnSolicitacao, &QPushButton::clicked, this, &TfrmPaciente::btnSolicitacaoClick);
@@ -516,20 +523,6 @@ void TfrmPaciente::montaDados()
         cal->move(btnCalendarioValidade->mapToGlobal(QPoint(0, btnCalendarioValidade->height())));
         cal->show();
     });
-}
-
-void TfrmPaciente::ajustaMunicipios(QComboBox *c)
-{
-    // municipality shown with its state: "Descricao - UF"
-    db::Dataset &l = DM->qrComboMunicipio;
-    if (!l.isOpen())
-        return;
-    const int s = l.fieldIndex(QStringLiteral("SIGLA"));
-    for (int i = 0; i < c->count() && i < l.rowCount(); ++i) {
-        const QString uf = l.valueAt(i, s).toString();
-        if (!uf.isEmpty())
-            c->setItemText(i, c->itemText(i) + QStringLiteral(" - ") + uf);
-    }
 }
 
 // ---------------------------------------------------------------- search view
@@ -574,7 +567,7 @@ void TfrmPaciente::abreLista(Lista lista, const QVariant &valor)
         ds.open();
     } catch (const std::exception &e) {
         DM->Transacao1.rollbackRetaining();
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
     }
 }
 
@@ -647,7 +640,7 @@ void TfrmPaciente::localizaNaLista(bool porNome, const QString &texto)
         if (ds.locate(QStringLiteral("CONTROLE"), codigo))
             selecionaLinha(ds.currentRow());
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
     }
 }
 
@@ -722,7 +715,7 @@ void TfrmPaciente::edtRGExit()
         if (RGDuplicado(DM->Transacao1, ds.value(QStringLiteral("CONTROLE")), rg))
             msgAviso(kMsgRGDuplicado);
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
     }
 }
 
@@ -845,7 +838,7 @@ void TfrmPaciente::btnNovoClick()
             abreLista(m_lista, m_valorLista);
         ds.append();
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         return;
     }
     pgcPaginas->setCurrentWidget(tabObservacoes);
@@ -873,8 +866,12 @@ void TfrmPaciente::btnExcluirClick()
         ds.remove();
         DM->Transacao1.commitRetaining();
     } catch (const std::exception &e) {
-        DM->Transacao1.rollbackRetaining();
-        msgAlerta(QString::fromUtf8(e.what()));
+        try {
+            DM->Transacao1.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+        // a person with donations (or other rows) cannot go
+        msgAlerta(textoErroExclusao(e));
         return;
     }
     reabreCboPaciente();
@@ -934,7 +931,7 @@ void TfrmPaciente::btnHistoricoClick()
             return;
         }
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         return;
     }
     // the history window reads the donor from the option
@@ -1012,6 +1009,11 @@ bool TfrmPaciente::eventFilter(QObject *o, QEvent *e)
         }
         if (o == edtLoc2Nome || o == edtLocRG) {
             grdPaciente->setFocus();
+            return true;
+        }
+        // the notes take no line break from Enter: it moves on like the other fields
+        if (o == memObs && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            focusNextChild();
             return true;
         }
     }

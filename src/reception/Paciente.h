@@ -103,7 +103,6 @@ private:
     void edtRGExit();
     void aplicaPaciente();
     void carregaTipoPaciente();
-    void ajustaMunicipios(QComboBox *combo);
     bool camposValidos();
     void focaCampo(int campo);
     bool teclaFuncao(int key);

@@ -42,6 +42,6 @@ DecisaoPortao ReservaDoadorParaDoacao(db::Transaction &tr, int codDoador, const 
     q.bind(QStringLiteral("xCodDoador"), codDoador);
     q.exec();
     if (q.rowsAffected() != 1)
-        throw db::DbError(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."));
+        throw db::DbError::staleRow();
     return PortaoDoacao(LeUltimaDoacao(tr, codDoador), dataSistema);
 }

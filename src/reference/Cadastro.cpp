@@ -21,8 +21,6 @@
 const QString kMsgDescricaoVazia = QStringLiteral("O Campo descricao deve ser preenchido");
 const QString kMsgErroGravar = QStringLiteral("Erro ao Gravar no banco de dados!");
 const QString kMsgConfirmaExclusao = QStringLiteral("Deseja realmente excluir?");
-const QString kMsgRegistroEmUso = QStringLiteral(
-    "Este registro não pode ser excluído, pois está sendo usado em outros cadastros.");
 
 namespace {
 QTableView *grade(QWidget *parent, const QString &name)
@@ -200,19 +198,8 @@ QComboBox *TfrmCadastro::campoLista(const QString &rotulo, const QString &campo,
 {
     auto *c = new QComboBox(panDados);
     c->setObjectName(nome);
-    auto rotula = [c, &lista, rotuloItem] {
-        if (!rotuloItem)
-            return;
-        // the binder fills the items in the order of the list
-        for (int i = 0; i < c->count() && i < lista.rowCount(); ++i)
-            c->setItemText(i, rotuloItem(lista, i));
-    };
-    binder->bindLookup(c, campo, lista, chaveLista, exibe);
-    rotula();
-    connect(&lista, &db::Dataset::afterOpen, c, [this, c, rotula] {
-        binder->reloadLookup(c);
-        rotula();
-    });
+    // the binder fills the items again each time the list is reopened
+    binder->bindLookup(c, campo, lista, chaveLista, exibe, std::move(rotuloItem));
     if (!rotulo.isNull())
         formulario->addRow(rotulo, c);
     registraCampo(c);
@@ -346,7 +333,7 @@ void TfrmCadastro::inicia()
     try {
         ds.open();
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("Erro ao abrir a tabela!\rErro: %1").arg(QString::fromUtf8(e.what())));
+        msgAlerta(QStringLiteral("Erro ao abrir a tabela!\rErro: %1").arg(textoErro(e)));
     }
     // texts no longer than their columns
     for (const auto &[edit, campo] : std::as_const(m_camposTexto)) {
@@ -429,7 +416,7 @@ void TfrmCadastro::btnIncluirClick()
         m_ds->append();
         depoisDeIncluir();
     } catch (const std::exception &e) {
-        msgAlerta(QStringLiteral("%1\rErro: %2").arg(kMsgErroGravar, QString::fromUtf8(e.what())));
+        msgAlerta(QStringLiteral("%1\rErro: %2").arg(kMsgErroGravar, textoErro(e)));
         return;
     }
     if (m_primeiroCampo)
@@ -438,9 +425,14 @@ void TfrmCadastro::btnIncluirClick()
 
 void TfrmCadastro::reabreListas()
 {
+    // Runs after the commit: the change is stored whatever happens here. A list that
+    // cannot be read again now keeps its items and is read by the next window opened.
     for (db::Dataset *lista : std::as_const(m_def.listasDependentes)) {
-        lista->close();
-        lista->open();
+        try {
+            lista->close();
+            lista->open();
+        } catch (const std::exception &) {
+        }
     }
 }
 
@@ -460,7 +452,6 @@ void TfrmCadastro::btnSalvarClick()
         antesDeGravar();
         m_ds->post();
         DM->Transacao1.commitRetaining();
-        reabreListas();
     } catch (const std::exception &) {
         msgAlerta(kMsgErroGravar);
         try {
@@ -469,6 +460,7 @@ void TfrmCadastro::btnSalvarClick()
         }
         return;
     }
+    reabreListas();
     posicionaLista();
     depoisDeGravar();
 }
@@ -494,7 +486,6 @@ void TfrmCadastro::btnExcluirClick()
     try {
         m_ds->remove();
         DM->Transacao1.commitRetaining();
-        reabreListas();
     } catch (const std::exception &e) {
         try {
             DM->Transacao1.rollbackRetaining();
@@ -504,9 +495,10 @@ void TfrmCadastro::btnExcluirClick()
         if (erro && erro->isForeignKeyViolation())
             msgAlerta(kMsgRegistroEmUso);
         else
-            msgAlerta(QStringLiteral("%1\rErro: %2").arg(kMsgErroGravar, erro ? erro->text() : QString::fromUtf8(e.what())));
+            msgAlerta(QStringLiteral("%1\rErro: %2").arg(kMsgErroGravar, textoErro(e)));
         return;
     }
+    reabreListas();
     depoisDeExcluir();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/TextoErro.h"
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
 
@@ -22,7 +23,6 @@ class DataBinder;
 extern const QString kMsgDescricaoVazia;   // "O Campo descricao deve ser preenchido"
 extern const QString kMsgErroGravar;       // "Erro ao Gravar no banco de dados!"
 extern const QString kMsgConfirmaExclusao; // "Deseja realmente excluir?"
-extern const QString kMsgRegistroEmUso;    // a deletion the database refuses: the row is still referenced
 
 // A reference-table maintenance window: a search view (panLoc) with the "Localizar"
 // field and a grid, and a data view (panDados) with the command bar, the member's

@@ -8,6 +8,7 @@
 #include "core/Menu.h"
 #include "core/MenuPrincipal.h"
 #include "core/Senha.h"
+#include "core/TextoErro.h"
 #include "core/Usuarios.h"
 #include "db/Query.h"
 
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -378,6 +380,217 @@ private slots:
         QCOMPARE(dm->CodUsuarioColeta, cod);
         QVERIFY(dm->IntercorrenciaSemDoacao);
         QVERIFY(!w.isVisible());
+        CHECK_MESSAGES(rec);
+    }
+
+    // After a wrong password the password is selected: typing again replaces it.
+    void wrongPasswordIsSelectedForRetyping()
+    {
+        TestEnv env;
+        env.startDM();
+        MessageRecorder rec;
+        TfrmAcesso login;
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        login.edtUsuario->setFocus();
+        QTest::keyClicks(login.edtUsuario, QStringLiteral("admin"));
+        QTest::keyClick(login.edtUsuario, Qt::Key_Return);
+        QCOMPARE(login.focusWidget(), static_cast<QWidget *>(login.edtSenha));
+        QTest::keyClicks(login.edtSenha, QStringLiteral("errada"));
+        rec.expect(MsgKind::Aviso, kMsgLoginInvalido);
+        QTest::keyClick(login.edtSenha, Qt::Key_Return);
+        CHECK_MESSAGES(rec);
+        QCOMPARE(login.focusWidget(), static_cast<QWidget *>(login.edtSenha));
+        QCOMPARE(login.edtSenha->selectedText(), QStringLiteral("errada"));
+        QCOMPARE(login.edtUsuario->text(), QStringLiteral("ADMIN"));
+        QTest::keyClicks(login.edtSenha, QStringLiteral("admin"));
+        QCOMPARE(login.edtSenha->text(), QStringLiteral("admin"));
+        QTest::keyClick(login.edtSenha, Qt::Key_Return);
+        CHECK_MESSAGES(rec);
+        QVERIFY(login.logado());
+    }
+
+    // The time a login takes does not tell whether the user exists or how his
+    // password is kept: each answer costs one hash verification.
+    void loginTimeTellsNothingAboutTheUser()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        criaUsuario(*dm, QStringLiteral("ANTIGO"), dm->EmbaralhaTexto(QStringLiteral("Velha1")),
+                    dm->EmbaralhaTexto(QStringLiteral("1")));
+        // the dummy hash costs what a real one does
+        QCOMPARE(hashFicticio().section(QLatin1Char('$'), 0, 3), hashSenha(QStringLiteral("x")).section(QLatin1Char('$'), 0, 3));
+        QCOMPARE(verificaSenha(hashFicticio(), QString(), {}), ResultadoSenha::Invalida);
+        auto tempo = [&](const char *usuario, const char *senha) {
+            qint64 melhor = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer t;
+                t.start();
+                const bool ok = autenticaUsuario(*dm, QString::fromLatin1(usuario), QString::fromLatin1(senha)).ok;
+                melhor = std::min(melhor, t.nsecsElapsed());
+                if (ok)
+                    return qint64(-1);
+            }
+            return melhor;
+        };
+        const qint64 errada = tempo("ADMIN", "errada");
+        const qint64 ninguem = tempo("NINGUEM", "errada");
+        const qint64 antiga = tempo("ANTIGO", "errada");
+        QVERIFY(errada > 0 && ninguem > 0 && antiga > 0);
+        const QString tempos = QStringLiteral("wrong password %1 ms, unknown user %2 ms, old form %3 ms")
+                                   .arg(errada / 1e6).arg(ninguem / 1e6).arg(antiga / 1e6);
+        QVERIFY2(ninguem * 3 > errada, qPrintable(tempos));
+        QVERIFY2(antiga * 3 > errada, qPrintable(tempos));
+    }
+
+    // The database that could not be opened at start-up is told in Portuguese at login.
+    void unreachableDatabaseIsToldInPortuguese()
+    {
+        TestEnv env;
+        env.writeIni(QStringLiteral("[BancodeDados]\nCaminho=%1/nao-existe.fdb\n").arg(env.dir));
+        MessageRecorder rec;
+        rec.expect(MsgKind::Alerta, kMsgErroAbrirBanco);
+        TDM dm;
+        DM = &dm;
+        QVERIFY(dm.startUp(env.iniPath));
+        QVERIFY(!dm.connected());
+        TfrmAcesso login;
+        login.show();
+        login.edtUsuario->setText(QStringLiteral("ADMIN"));
+        login.edtSenha->setText(QStringLiteral("admin"));
+        rec.expect(MsgKind::Alerta, QStringLiteral("Erro ao acessar o banco de dados!\rErro: ") + kMsgSemConexao);
+        login.btnAcessar->click();
+        CHECK_MESSAGES(rec);
+        QVERIFY(!rec.lastText().contains(QLatin1String("Database")));
+        QVERIFY(login.isVisible());
+        QCOMPARE(login.falhas(), 0);
+        DM = nullptr;
+    }
+
+    // "Mudar de Usuário" closes the previous user's windows before the new login,
+    // asking first when one of them holds changes not saved.
+    void changeOfUserClosesThePreviousUsersWindows()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        criaUsuario(*dm, QStringLiteral("RECEPCAO"), hashSenha(QStringLiteral("abc")),
+                    dm->EmbaralhaTexto(QStringLiteral("14 |0")));
+        registerWindow<TfrmUsuarios>(QStringLiteral("TfrmUsuarios"));
+        registerWindow(QStringLiteral("TesteJanela"), [](QWidget *owner, const MenuCommand &) {
+            auto *j = new QWidget(owner, Qt::Window);
+            j->setObjectName(QStringLiteral("TesteJanela"));
+            return j;
+        });
+        const QString pergunta = QStringLiteral("Existem alterações não salvas. Deseja descartá-las?");
+        auto abertas = [] {
+            QStringList out;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !w->inherits("TfrmMenuPrincipal"))
+                    out << w->objectName();
+            out.sort();
+            return out;
+        };
+        auto usuarios = [&] {
+            db::Query q(dm->Transacao2, QStringLiteral("select count(*) from USUARIOS"));
+            q.open();
+            return q.value(0).toInt();
+        };
+        TfrmMenuPrincipal w(false);
+        w.show();
+        MessageRecorder rec;
+        responderLogin(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+        QVERIFY(w.mostraLogin());
+        auto *u = qobject_cast<TfrmUsuarios *>(openWindow(QStringLiteral("TfrmUsuarios"), &w, OpenMode::Show));
+        QVERIFY(u);
+        QVERIFY(openWindow(QStringLiteral("TesteJanela"), &w, OpenMode::Show));
+        QCOMPARE(abertas(), (QStringList{QStringLiteral("TesteJanela"), QStringLiteral("TfrmUsuarios")}));
+        QTest::keyClick(u, Qt::Key_F5); // a new user being typed
+        QTest::keyClicks(u->edtUsuario, QStringLiteral("novato"));
+        QVERIFY(dm->qrUsuarios.isEditing());
+        const int antes = usuarios();
+        QAction *mudar = w.comando(QStringLiteral("Mudar de Usuário"));
+        QVERIFY(mudar && mudar->isEnabled());
+
+        // "No" keeps the windows and the user: no login is asked
+        bool loginIndevido = false;
+        QTimer::singleShot(0, [&] {
+            if (auto *l = qobject_cast<TfrmAcesso *>(QApplication::activeModalWidget())) {
+                loginIndevido = true;
+                l->edtUsuario->setText(QStringLiteral("ADMIN"));
+                l->edtSenha->setText(QStringLiteral("admin"));
+                l->btnAcessar->click();
+            }
+        });
+        rec.expect(MsgKind::Confirma, pergunta, false);
+        mudar->trigger();
+        QCoreApplication::processEvents();
+        CHECK_MESSAGES(rec);
+        QVERIFY(!loginIndevido);
+        QCOMPARE(abertas(), (QStringList{QStringLiteral("TesteJanela"), QStringLiteral("TfrmUsuarios")}));
+        QCOMPARE(windowSlot(QStringLiteral("TfrmUsuarios")), u);
+        QVERIFY(dm->qrUsuarios.isEditing());
+        QCOMPARE(u->edtUsuario->text(), QStringLiteral("NOVATO"));
+        QCOMPARE(w.lblUsuario->text(), QStringLiteral("ADMIN"));
+
+        // "Yes": the changes are dropped, the windows are gone, then the new login
+        rec.expect(MsgKind::Confirma, pergunta, true);
+        responderLogin(QStringLiteral("RECEPCAO"), QStringLiteral("abc"));
+        mudar->trigger();
+        CHECK_MESSAGES(rec);
+        QVERIFY(abertas().isEmpty());
+        QVERIFY(!windowSlot(QStringLiteral("TfrmUsuarios")));
+        QVERIFY(!windowSlot(QStringLiteral("TesteJanela")));
+        QVERIFY(!dm->qrUsuarios.isEditing());
+        QCOMPARE(usuarios(), antes); // nothing of the dropped change was written
+        QCOMPARE(w.lblUsuario->text(), QStringLiteral("RECEPCAO"));
+        QVERIFY(!w.comando(QStringLiteral("Usuário"))->isEnabled());
+
+        // nothing pending: the windows close without a question
+        QVERIFY(openWindow(QStringLiteral("TesteJanela"), &w, OpenMode::Show));
+        responderLogin(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+        mudar->trigger();
+        CHECK_MESSAGES(rec);
+        QVERIFY(abertas().isEmpty());
+        QVERIFY(!windowSlot(QStringLiteral("TesteJanela")));
+        QCOMPARE(w.lblUsuario->text(), QStringLiteral("ADMIN"));
+    }
+
+    // A collection user whose password is still kept in the old scrambled form gets a hash
+    // the first time it is confirmed, as the login does.
+    void collectionUserOldPasswordBecomesAHash()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        const int cod = criaUsuario(*dm, QStringLiteral("COLETOR"), dm->EmbaralhaTexto(QStringLiteral("Velha1")),
+                                    dm->EmbaralhaTexto(QStringLiteral("16")), QStringLiteral("Coleta"),
+                                    QStringLiteral("S"));
+        auto senhaGuardada = [&] {
+            db::Query q(dm->Transacao3, QStringLiteral("select SENHA from USUARIOS where CODUSUARIO = :c"));
+            q.bind("c", cod).open();
+            return q.value(0).toString();
+        };
+        MessageRecorder rec;
+        {
+            TfrmUsuario_Coleta w;
+            w.show();
+            w.edtSenha->setText(QStringLiteral("Velha1"));
+            w.btnLoginClick();
+            QCOMPARE(dm->CodUsuarioColeta, cod);
+            QVERIFY(!w.isVisible());
+        }
+        QVERIFY(isHashSenha(senhaGuardada()));
+        QCOMPARE(verificaSenha(senhaGuardada(), QStringLiteral("Velha1"), {}), ResultadoSenha::Valida);
+        // the scrambled text itself no longer opens it
+        TfrmUsuario_Coleta w;
+        w.show();
+        rec.expect(MsgKind::Alerta, QStringLiteral("Senha invalida para usuário"));
+        w.edtSenha->setText(dm->EmbaralhaTexto(QStringLiteral("Velha1")));
+        w.btnLoginClick();
+        QCOMPARE(dm->CodUsuarioColeta, 0);
+        w.edtSenha->setText(QStringLiteral("Velha1"));
+        w.btnLoginClick();
+        QCOMPARE(dm->CodUsuarioColeta, cod);
         CHECK_MESSAGES(rec);
     }
 

@@ -81,18 +81,20 @@ private slots:
         QTest::addColumn<bool>("detail");
         QTest::addColumn<QString>("expected");
         const QString janela = QStringLiteral("Erro ao Gravar no banco de dados!");
-        QTest::newRow("update conflict") << QList<long>{335544451L} << int(WriteKind::Save) << false << dbmsg::outraEstacao;
-        QTest::newRow("lock conflict") << QList<long>{335544345L} << int(WriteKind::Delete) << false << dbmsg::outraEstacao;
-        QTest::newRow("deadlock") << QList<long>{335544336L} << int(WriteKind::Save) << false << dbmsg::outraEstacao;
-        QTest::newRow("stale row") << QList<long>{db::DbError::kStaleRow} << int(WriteKind::Save) << true << dbmsg::outraEstacao;
-        QTest::newRow("fk on delete") << QList<long>{335544466L} << int(WriteKind::Delete) << false << dbmsg::registroEmUso;
-        QTest::newRow("fk on save") << QList<long>{335544466L} << int(WriteKind::Save) << false << dbmsg::valorInexistente;
-        QTest::newRow("unique") << QList<long>{335544665L} << int(WriteKind::Save) << false << dbmsg::registroDuplicado;
-        QTest::newRow("no dup index") << QList<long>{335544349L} << int(WriteKind::Save) << false << dbmsg::registroDuplicado;
-        QTest::newRow("network") << QList<long>{335544721L} << int(WriteKind::Save) << false << dbmsg::conexaoPerdida;
+        QTest::newRow("update conflict") << QList<long>{335544451L} << int(WriteKind::Save) << false << kMsgOutraEstacao;
+        QTest::newRow("lock conflict") << QList<long>{335544345L} << int(WriteKind::Delete) << false << kMsgOutraEstacao;
+        QTest::newRow("deadlock") << QList<long>{335544336L} << int(WriteKind::Save) << false << kMsgOutraEstacao;
+        QTest::newRow("stale row") << QList<long>{db::DbError::kStaleRow} << int(WriteKind::Save) << true << kMsgOutraEstacao;
+        QTest::newRow("fk on delete") << QList<long>{335544466L} << int(WriteKind::Delete) << false << kMsgRegistroEmUso;
+        QTest::newRow("fk on save") << QList<long>{335544466L} << int(WriteKind::Save) << false << kMsgValorInexistente;
+        QTest::newRow("unique") << QList<long>{335544665L} << int(WriteKind::Save) << false << kMsgRegistroDuplicado;
+        QTest::newRow("no dup index") << QList<long>{335544349L} << int(WriteKind::Save) << false << kMsgRegistroDuplicado;
+        QTest::newRow("network") << QList<long>{335544721L} << int(WriteKind::Save) << false << kMsgSemConexao;
         QTest::newRow("other, plain") << QList<long>{335544321L} << int(WriteKind::Save) << false << janela;
         QTest::newRow("other, with detail") << QList<long>{335544321L} << int(WriteKind::Save) << true
-                                            << janela + QStringLiteral("\rErro: texto do banco");
+                                            << janela + QStringLiteral("\rErro: Falha no banco de dados (código 335544321).");
+        QTest::newRow("own text for the user") << QList<long>{db::DbError::kMensagem} << int(WriteKind::Save) << false
+                                               << QStringLiteral("texto do banco");
     }
     void errorTexts()
     {
@@ -122,7 +124,7 @@ private slots:
             DM->Transacao2.commitRetaining();
         }
         MessageRecorder rec;
-        rec.expect(MsgKind::Alerta, dbmsg::outraEstacao);
+        rec.expect(MsgKind::Alerta, kMsgOutraEstacao);
         QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("Erro ao Gravar no banco de dados!"), [&] {
             ds.edit();
             ds.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("ALTERADA"));

@@ -328,6 +328,78 @@ private slots:
         t2.commit();
     }
 
+    // A write that finds its row gone changes nothing: it is told apart from a row held
+    // by another transaction, whether the dataset builds its statements or is given them.
+    void writesThatChangeNoRowAreStale_data()
+    {
+        QTest::addColumn<bool>("proprias");
+        QTest::addColumn<bool>("exclui");
+        QTest::newRow("update") << false << false;
+        QTest::newRow("delete") << false << true;
+        QTest::newRow("custom update") << true << false;
+        QTest::newRow("custom delete") << true << true;
+    }
+
+    void writesThatChangeNoRowAreStale()
+    {
+        QFETCH(bool, proprias);
+        QFETCH(bool, exclui);
+        Database d;
+        d.connect(params());
+        Transaction t1(d, QStringLiteral("Transacao1")), t2(d, QStringLiteral("Transacao2"));
+        const int chave = 600 + int(proprias) * 2 + int(exclui);
+        Query ins(t2, QStringLiteral("insert into PESSOA (CONTROLE, NOME, RG) values (:k, 'Alvo', 'R1')"));
+        ins.bind("k", chave).exec();
+        t2.commit();
+        Dataset ds(t1);
+        ds.setSelectSql(QStringLiteral("select * from PESSOA where CONTROLE = :k"));
+        ds.setParam(QStringLiteral("k"), chave);
+        ds.setTable(QStringLiteral("PESSOA"), {QStringLiteral("CONTROLE")});
+        if (proprias) {
+            ds.setUpdateSql(QStringLiteral("update PESSOA set RG = :RG where CONTROLE = :OLD_CONTROLE"));
+            ds.setDeleteSql(QStringLiteral("delete from PESSOA where CONTROLE = :CONTROLE"));
+        }
+        auto escreve = [&] {
+            if (exclui) {
+                ds.remove();
+            } else {
+                ds.edit();
+                ds.setValue(QStringLiteral("RG"), QStringLiteral("R2"));
+                ds.post();
+            }
+        };
+
+        // held by another transaction: a conflict, not a stale row
+        ds.open();
+        Query segura(t2, QStringLiteral("update PESSOA set NOME = 'Outra' where CONTROLE = :k"));
+        segura.bind("k", chave).exec();
+        try {
+            escreve();
+            QFAIL("the held row was written");
+        } catch (const DbError &e) {
+            QVERIFY(e.isUpdateConflict());
+            QVERIFY(!e.isStaleRow());
+        }
+        ds.cancel();
+        t1.rollbackRetaining();
+
+        // removed by the other one: nothing changed here, and it says so
+        Query apaga(t2, QStringLiteral("delete from PESSOA where CONTROLE = :k"));
+        apaga.bind("k", chave).exec();
+        t2.commit();
+        try {
+            escreve();
+            QFAIL("a write that changed no row passed for done");
+        } catch (const DbError &e) {
+            QVERIFY(e.isStaleRow());
+            QVERIFY(!e.isUpdateConflict());
+            QVERIFY(!e.isForeignKeyViolation());
+        }
+        QCOMPARE(ds.rowCount(), 1); // the row stays listed: nothing was deleted here
+        ds.cancel();
+        t1.rollback();
+    }
+
     void modelFetchesOnDemand()
     {
         Database d;

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include "core/Janelas.h"
+#include "db/Database.h"
 #include "core/Menu.h"
 #include "db/Query.h"
 #include "donorcards/Carteiras.h"
@@ -198,6 +199,50 @@ void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
             quandoAbrir<T>(acao, tentativas - 1);
     });
 }
+
+// Records the boxes like MessageRecorder and lets a test act at the moment one shows.
+class Gancho : public MessageRecorder {
+public:
+    std::function<void(const QString &)> antes;
+    bool show(MsgKind kind, const QString &text) override
+    {
+        if (antes)
+            antes(text);
+        return MessageRecorder::show(kind, text);
+    }
+};
+
+// A second reception desk on its own attachment, marking a card as the window does.
+class OutroBalcao {
+public:
+    explicit OutroBalcao(const QString &dbPath) : tr(db, QStringLiteral("Balcao2"))
+    {
+        db.connect({dbPath, QStringLiteral("SYSDBA"), QString()});
+    }
+    // "ok" when it marked the card, "nada" when the card was no longer due, "ocupada"
+    // when another transaction holds it.
+    QString reivindica(int controle)
+    {
+        db::Query q(tr, QStringLiteral("update DOACOES set EMITIDOCARTEIRA = 'S' where CONTROLE = :c "
+                                       "and coalesce(nullif(EMITIDOCARTEIRA, ''), 'N') = 'N'"));
+        q.bind(QStringLiteral("c"), controle);
+        try {
+            q.exec();
+        } catch (const db::DbError &e) {
+            tr.rollback();
+            return e.isUpdateConflict() ? QStringLiteral("ocupada") : e.text();
+        }
+        return q.rowsAffected() == 1 ? QStringLiteral("ok") : QStringLiteral("nada");
+    }
+    QString emitido(int controle)
+    {
+        db::Query q(tr, QStringLiteral("select EMITIDOCARTEIRA from DOACOES where CONTROLE = :c"));
+        q.bind(QStringLiteral("c"), controle).open();
+        return q.value(0).toString();
+    }
+    db::Database db;
+    db::Transaction tr;
+};
 
 int abertas(const char *classe)
 {
@@ -490,7 +535,8 @@ private slots:
         QCOMPARE(linhas(w), lista);
     }
 
-    // A card marked by another workstation meanwhile stops the run: no mark of it stays.
+    // A card marked by another workstation meanwhile stops the run before anything
+    // prints: no mark of it stays.
     void markingIsAllOrNothing()
     {
         Ambiente a;
@@ -510,15 +556,109 @@ private slots:
             DM->Transacao2.commitRetaining();
         }
         rec.expect(MsgKind::Confirma, QStringLiteral("Deseja realmente imprimir carteiras selecionadas?"), true);
-        rec.expect(MsgKind::Confirma, QStringLiteral("As carteiras foram Impressas Corretamente?"), true);
         rec.expect(MsgKind::Alerta);
         QTest::mouseClick(w.btnImpCarteira, Qt::LeftButton);
         CHECK_MESSAGES(rec);
         QVERIFY(rec.lastText().startsWith(QStringLiteral("Erro durante processamento de Baixa!")));
         QVERIFY(rec.lastText().contains(QStringLiteral("8202")));
+        QVERIFY(impressos(a.env).isEmpty()); // the claim comes first: nothing printed
         DM->Transacao1.commitRetaining();
         QCOMPARE(emitido(c1), QStringLiteral("N"));
         QCOMPARE(linhas(w).size(), 2); // the list stays for another try
+    }
+
+    // Two desks print cards at once: each claims its cards before printing them, so a
+    // card held or issued by the other desk is never printed; the claim is committed only
+    // once the user says the cards came out right.
+    void twoDesksNeverPrintTheSameCard()
+    {
+        Ambiente a;
+        const int ana = pessoa(QStringLiteral("ANA BEATRIZ SOUZA"));
+        Doacao d1;
+        d1.nBolsa = 8301;
+        Doacao d2;
+        d2.nBolsa = 8302;
+        const int c1 = doacao(ana, d1), c2 = doacao(ana, d2);
+        OutroBalcao outro(a.env.dbPath);
+        Gancho rec;
+        TfrmCarteiras w;
+        periodo(w, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        QCOMPARE(linhas(w).size(), 2);
+
+        // the other desk is printing the second card: nothing is printed here
+        QCOMPARE(outro.reivindica(c2), QStringLiteral("ok"));
+        rec.expect(MsgKind::Confirma, QStringLiteral("Deseja realmente imprimir carteiras selecionadas?"), true);
+        rec.expect(MsgKind::Alerta);
+        QTest::mouseClick(w.btnImpCarteira, Qt::LeftButton);
+        CHECK_MESSAGES(rec);
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("Erro durante processamento de Baixa!")));
+        QVERIFY(rec.lastText().contains(QStringLiteral("8302")));
+        QVERIFY(impressos(a.env).isEmpty());
+        QCOMPARE(outro.emitido(c1), QStringLiteral("N")); // the first card's claim was released
+        // the other desk issues it; this desk's list is now stale for that card
+        outro.tr.commit();
+        rec.expect(MsgKind::Confirma, QStringLiteral("Deseja realmente imprimir carteiras selecionadas?"), true);
+        rec.expect(MsgKind::Alerta);
+        QTest::mouseClick(w.btnImpCarteira, Qt::LeftButton);
+        CHECK_MESSAGES(rec);
+        QVERIFY(rec.lastText().contains(QStringLiteral("8302")));
+        QVERIFY(impressos(a.env).isEmpty());
+
+        // listed again, only the first card is due; while it prints here the other desk cannot take it
+        periodo(w, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        QCOMPARE(linhas(w).size(), 1);
+        QString noMeio;
+        int impressosNoMeio = -1;
+        rec.antes = [&](const QString &texto) {
+            if (texto == QStringLiteral("As carteiras foram Impressas Corretamente?")) {
+                impressosNoMeio = int(impressos(a.env).size());
+                noMeio = outro.reivindica(c1);
+            }
+        };
+        rec.expect(MsgKind::Confirma, QStringLiteral("Deseja realmente imprimir carteiras selecionadas?"), true);
+        rec.expect(MsgKind::Confirma, QStringLiteral("As carteiras foram Impressas Corretamente?"), true);
+        rec.expect(MsgKind::Aviso, QStringLiteral("Baixa realizada com sucesso!"));
+        QTest::mouseClick(w.btnImpCarteira, Qt::LeftButton);
+        CHECK_MESSAGES(rec);
+        rec.antes = nullptr;
+        QCOMPARE(impressosNoMeio, 1);
+        QCOMPARE(noMeio, QStringLiteral("ocupada"));
+        QCOMPARE(outro.reivindica(c1), QStringLiteral("nada")); // issued here, committed
+        QCOMPARE(outro.emitido(c1), QStringLiteral("S"));
+        QCOMPARE(emitido(c2), QStringLiteral("S"));
+        QCOMPARE(impressos(a.env).size(), 1);
+        QVERIFY(textoPdf(impressos(a.env).first()).contains(QStringLiteral("ANA BEATRIZ SOUZA")));
+    }
+
+    // A card that does not print releases every claim of the run.
+    void failedPrintReleasesTheClaim()
+    {
+        Ambiente a;
+        const int ana = pessoa(QStringLiteral("ANA BEATRIZ SOUZA"));
+        Doacao d1;
+        d1.nBolsa = 8401;
+        Doacao d2;
+        d2.nBolsa = 8402;
+        const int c1 = doacao(ana, d1), c2 = doacao(ana, d2);
+        MessageRecorder rec;
+        TfrmCarteiras w;
+        periodo(w, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        // the print folder cannot be made (a file stands where its parent should be)
+        QFile arquivo(a.env.dir + QStringLiteral("/arquivo"));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        DM->config.pastaImpressao = a.env.dir + QStringLiteral("/arquivo/impressao");
+        rec.expect(MsgKind::Confirma, QStringLiteral("Deseja realmente imprimir carteiras selecionadas?"), true);
+        rec.expect(MsgKind::Alerta); // the printer's own message
+        QTest::mouseClick(w.btnImpCarteira, Qt::LeftButton);
+        CHECK_MESSAGES(rec);
+        DM->Transacao1.commitRetaining(); // nothing of the run is left to commit
+        QCOMPARE(emitido(c1), QStringLiteral("N"));
+        QCOMPARE(emitido(c2), QStringLiteral("N"));
+        OutroBalcao outro(a.env.dbPath);
+        QCOMPARE(outro.reivindica(c1), QStringLiteral("ok")); // not held either
+        outro.tr.rollback();
+        QCOMPARE(linhas(w).size(), 2);
     }
 
     // Letters of the ticked lines, each in the preview with the donor's address.

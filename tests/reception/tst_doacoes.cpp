@@ -9,7 +9,9 @@
 #include "reception/Paciente.h"
 #include "reception/RecepcaoBanco.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +197,8 @@ private slots:
         QCOMPARE(q.value("CODMOTIVODOACAO").toInt(), 1);
         QCOMPARE(q.value("CODPACIENTE").toInt(), 0);
         QCOMPARE(q.value("DOACAOCAMPANHA").toString(), QStringLiteral("N"));
+        QVERIFY(!q.value("CODCAMPANHA").isNull()); // no campaign is 0, not empty
+        QCOMPARE(q.value("CODCAMPANHA").toInt(), 0);
         QCOMPARE(q.value("PRIMEIRAVEZ").toString(), QStringLiteral("S"));
         QCOMPARE(q.value("OP_INCLUSAO").toInt(), 7);
         for (const char *f : {"STRIAGEM", "SCOLETA", "STIPAGEM", "SFRACIONAMENTO", "SSOROLOGIA", "STATUS"})
@@ -312,6 +316,85 @@ private slots:
                  doador);
     }
 
+    // The patient is picked by keys: typing lists the names, the list opens without
+    // losing them or the typed text, and the arrows or Enter in the list pick one.
+    void pacienteEscolhidoPeloTeclado()
+    {
+        Pessoa p;
+        p.paciente = true;
+        p.doador = false;
+        p.nome = QStringLiteral("MARCOS PACIENTE");
+        const int marcos = criaPessoa(p);
+        p.nome = QStringLiteral("MARTA PACIENTE");
+        const int marta = criaPessoa(p);
+        p.nome = QStringLiteral("MARIO DOADOR");
+        p.paciente = false;
+        p.doador = true;
+        const int doador = criaPessoa(p);
+        auto d = janelaDoacao(doador);
+        escolhe(d->cboMotivo, QStringLiteral("Reposição"));
+        QVERIFY(d->cboPaciente->isEnabled());
+        QComboBox *c = d->cboPaciente;
+        auto codPaciente = [&] { return d->qrDoacoes.value(QStringLiteral("CODPACIENTE")).toInt(); };
+
+        // the list opened from the keyboard keeps the names found and the text typed
+        c->setFocus();
+        QTest::keyClicks(c, QStringLiteral("MAR"));
+        QCOMPARE(c->count(), 2);
+        QTest::keyClick(c, Qt::Key_F4);
+        QTRY_VERIFY(c->view()->isVisible());
+        QCOMPARE(c->count(), 2);
+        QCOMPARE(c->lineEdit()->text(), QStringLiteral("MAR"));
+        QCOMPARE(codPaciente(), 0);
+        // down to the second name, Enter picks it
+        QTest::keyClick(c->view(), Qt::Key_Down);
+        QTest::keyClick(c->view(), Qt::Key_Down);
+        QTest::keyClick(c->view(), Qt::Key_Return);
+        QTRY_VERIFY(!c->view()->isVisible());
+        QCOMPARE(codPaciente(), marta);
+        QCOMPARE(c->currentText(), QStringLiteral("MARTA PACIENTE"));
+
+        // Escape closes the list: no pick, and the text typed stays while the field has the focus
+        c->lineEdit()->selectAll();
+        QTest::keyClicks(c, QStringLiteral("MARC"));
+        QCOMPARE(c->count(), 1);
+        QTest::keyClick(c, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(c->view()->isVisible());
+        QTest::keyClick(c->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!c->view()->isVisible());
+        QCOMPARE(c->lineEdit()->text(), QStringLiteral("MARC"));
+        QCOMPARE(codPaciente(), marta);
+        // Enter with names listed and none picked opens the list; Enter there picks
+        QTest::keyClick(c, Qt::Key_Return);
+        QTRY_VERIFY(c->view()->isVisible());
+        QTest::keyClick(c->view(), Qt::Key_Down);
+        QTest::keyClick(c->view(), Qt::Key_Return);
+        QTRY_VERIFY(!c->view()->isVisible());
+        QCOMPARE(codPaciente(), marcos);
+        QCOMPARE(c->currentText(), QStringLiteral("MARCOS PACIENTE"));
+
+        // the arrows alone pick from the names listed
+        c->lineEdit()->selectAll();
+        QTest::keyClicks(c, QStringLiteral("MART"));
+        QTest::keyClick(c, Qt::Key_Down);
+        QCOMPARE(codPaciente(), marta);
+        // then Enter moves on, keeping the pick
+        QTest::keyClick(c, Qt::Key_Return);
+        QVERIFY(!c->hasFocus());
+        QCOMPARE(c->currentText(), QStringLiteral("MARTA PACIENTE"));
+
+        // a text that picked nobody gives way to the patient stored once the field is left
+        c->setFocus();
+        c->lineEdit()->selectAll();
+        QTest::keyClicks(c, QStringLiteral("MARC"));
+        d->chkPrimeiraVez->setFocus();
+        QCOMPARE(c->currentText(), QStringLiteral("MARTA PACIENTE"));
+        QCOMPARE(codPaciente(), marta);
+        QTest::keyClick(d->cboMotivo, Qt::Key_F11);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(conta(QStringLiteral("select CodPaciente from Doacoes where CodDoador = :x"), doador), marta);
+    }
+
     void desistirNaoGrava()
     {
         const int doador = criaPessoa(Pessoa{});
@@ -413,6 +496,8 @@ private slots:
         CHECK_MESSAGES(*rec);
         QCOMPARE(valor(QStringLiteral("select PrimeiraVez from Doacoes where Controle = :x"), cod).toString(),
                  QStringLiteral("S"));
+        // an older row saved with no campaign gets the 0 of "no campaign"
+        QCOMPARE(valor(QStringLiteral("select coalesce(CodCampanha, -1) from Doacoes where Controle = :x"), cod).toInt(), 0);
         QCOMPARE(doacoesDe(doador), 1);
         // editing is not a reception: the person's times are untouched
         QVERIFY(valor(QStringLiteral("select RecepHrSai from PacienteDoador where Controle = :x"), doador).isNull());

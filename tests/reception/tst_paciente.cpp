@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -464,6 +465,23 @@ private slots:
             registerWindow(QString::fromLatin1(n), [](QWidget *, const MenuCommand &) { return nullptr; });
     }
 
+    // Enter in the notes moves on like everywhere else: no line break is added.
+    void enterNasObservacoesPassaAdiante()
+    {
+        auto w = janela();
+        QTest::keyClick(w->edtLocRG, Qt::Key_F5);
+        QCOMPARE(w->pages->currentWidget(), w->panDados);
+        w->memObs->setFocus();
+        QTest::keyClicks(w->memObs, QStringLiteral("alergico"));
+        QTest::keyClick(w->memObs, Qt::Key_Return);
+        QVERIFY(!w->memObs->hasFocus());
+        QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->edtEmail));
+        QCOMPARE(w->memObs->toPlainText(), QStringLiteral("alergico"));
+        QCOMPARE(w->qrPacienteDoador.value(QStringLiteral("OBS")).toString(), QStringLiteral("alergico"));
+        QTest::keyClick(w->edtEmail, Qt::Key_F12);
+        CHECK_MESSAGES(*rec);
+    }
+
     void excluir()
     {
         Pessoa p;
@@ -482,13 +500,14 @@ private slots:
         QTest::keyClick(w->edtNome, Qt::Key_F7);
         CHECK_MESSAGES(*rec);
         QCOMPARE(conta(QStringLiteral("select count(*) from PacienteDoador where Controle = :x"), primeiro), 1);
-        // a person with donations is refused by the database, with its own text
+        // a person with donations is refused by the database, told as the reference windows tell it
         QVERIFY(w->qrPacienteDoador.locate(QStringLiteral("CONTROLE"), comDoacao));
         rec->expect(MsgKind::Confirma, QStringLiteral("Deseja realmente excluir?"), true);
-        rec->expect(MsgKind::Alerta);
+        rec->expect(MsgKind::Alerta, QStringLiteral(
+            "Este registro não pode ser excluído, pois está sendo usado em outros cadastros."));
         QTest::keyClick(w->edtNome, Qt::Key_F7);
         CHECK_MESSAGES(*rec);
-        QVERIFY(rec->lastText().contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive));
+        QVERIFY(!rec->lastText().contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive));
         QCOMPARE(conta(QStringLiteral("select count(*) from PacienteDoador where Controle = :x"), comDoacao), 1);
         // one without donations goes, and the list is shown again
         QVERIFY(w->qrPacienteDoador.locate(QStringLiteral("CONTROLE"), semDoacao));

@@ -16,11 +16,13 @@
 #include "reference/Municipio.h"
 #include "reference/TabRejeicao.h"
 #include "reference/TipoConvenio.h"
+#include "reception/Paciente.h"
 #include "reportengine/ReportPreview.h"
 #include "reports/DataRel.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QStackedWidget>
 #include <QTableView>
@@ -322,6 +324,8 @@ private slots:
     void hospitalSemCidadeNuncaListadoEFiltro();
     void hospitalCnpjMascarasEFalhaAoGravar();
     void examesEnterNaoQuebraLinha();
+    void listasSeguemNaJanelaDaPessoa();
+    void listaQueNaoReabreNaoDesfazAGravacao();
 };
 
 void TestCadastros::familia_data()
@@ -832,6 +836,79 @@ void TestCadastros::examesEnterNaoQuebraLinha()
                  QStringLiteral("primeira"));
     });
     CHECK_MESSAGES(rec);
+}
+
+// A town and a profession added while the person window is open can be picked there at
+// once; what the person's fields showed stays.
+void TestCadastros::listasSeguemNaJanelaDaPessoa()
+{
+    Ambiente a;
+    MessageRecorder rec;
+    auto *p = qobject_cast<TfrmPaciente *>(openWindow(QStringLiteral("TfrmPaciente"), a.menu.get(), OpenMode::Show));
+    QVERIFY(p);
+    QTest::keyClick(p->edtLocRG, Qt::Key_F5);
+    QCOMPARE(p->qrPacienteDoador.state(), db::Dataset::Insert);
+    preenche(p->edtNome, QStringLiteral("PESSOA DA LISTA"));
+    preenche(p->cboNaturalidade, QStringLiteral("Salvador - BA"));
+    const int antes = p->cboMunicipio->count();
+    QCOMPARE(p->cboMunicipio->findText(QStringLiteral("Zeta Nova - SE")), -1);
+
+    comJanela<TfrmMunicipio>(*a.menu, QStringLiteral("Municipio "), QStringLiteral("TfrmMunicipio"), [&](TfrmMunicipio *w) {
+        tecla(w, Qt::Key_F5);
+        preenche(w->edtDescricao, QStringLiteral("Zeta Nova"));
+        preenche(w->cboEstado, QStringLiteral("SE"));
+        tecla(w, Qt::Key_F11);
+    });
+    comJanela(*a.menu, QStringLiteral("Profissão"), QStringLiteral("TfrmProfissao"), [&](TfrmCadastro *w) {
+        tecla(w, Qt::Key_F5);
+        preenche(campo(w, QStringLiteral("edtDescricao")), QStringLiteral("Zeta Oficio"));
+        tecla(w, Qt::Key_F11);
+    });
+    CHECK_MESSAGES(rec);
+    const QVariant cidade = comitado(QStringLiteral("select CONTROLE from MUNICIPIOS where DESCRICAO = 'Zeta Nova'"));
+    const QVariant oficio = comitado(QStringLiteral("select CONTROLE from PROFISSAO where DESCRICAO = 'Zeta Oficio'"));
+    QVERIFY(cidade.isValid() && oficio.isValid());
+
+    // the person window was open all along: its lists now have them, and its row kept its values
+    QVERIFY(p->isVisible());
+    QCOMPARE(p->qrPacienteDoador.state(), db::Dataset::Insert);
+    QCOMPARE(p->cboMunicipio->count(), antes + 1);
+    QCOMPARE(p->cboNaturalidade->currentText(), QStringLiteral("Salvador - BA"));
+    QCOMPARE(p->edtNome->text(), QStringLiteral("PESSOA DA LISTA"));
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    preenche(p->cboMunicipio, QStringLiteral("Zeta Nova - SE"));
+    preenche(p->cboProfissao, QStringLiteral("Zeta Oficio"));
+    QCOMPARE(p->qrPacienteDoador.value(QStringLiteral("MUNICIPIO")), cidade);
+    QCOMPARE(p->qrPacienteDoador.value(QStringLiteral("PROFISSAO")), oficio);
+    QCOMPARE(p->cboNaturalidade->currentText(), QStringLiteral("Salvador - BA"));
+    p->qrPacienteDoador.cancel();
+    p->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CHECK_MESSAGES(rec);
+}
+
+// The shared lists are read again after the commit: if that fails, the save still
+// stands and is not reported as failed.
+void TestCadastros::listaQueNaoReabreNaoDesfazAGravacao()
+{
+    Ambiente a;
+    MessageRecorder rec;
+    db::Dataset &lista = DM->qrComboProfissao;
+    const QString sql = lista.selectSql();
+    comJanela(*a.menu, QStringLiteral("Profissão"), QStringLiteral("TfrmProfissao"), [&](TfrmCadastro *w) {
+        lista.setSelectSql(QStringLiteral("select * from TABELA_QUE_NAO_EXISTE"));
+        tecla(w, Qt::Key_F5);
+        preenche(campo(w, QStringLiteral("edtDescricao")), QStringLiteral("Zeta Gravada"));
+        tecla(w, Qt::Key_F11);
+        QVERIFY(!w->dados().isEditing());
+        QVERIFY(w->btnIncluir->isEnabled());
+    });
+    CHECK_MESSAGES(rec); // no "Erro ao Gravar no banco de dados!"
+    QCOMPARE(comitado(QStringLiteral("select count(*) from PROFISSAO where DESCRICAO = 'Zeta Gravada'")).toInt(), 1);
+    lista.setSelectSql(sql);
+    lista.open();
+    QVERIFY(listaTem(lista, QStringLiteral("DESCRICAO"), QStringLiteral("Zeta Gravada")));
 }
 
 QTEST_MAIN(TestCadastros)
