@@ -121,6 +121,7 @@ private slots:
     void displayFormats_data();
     void displayFormats();
     void listExports();
+    void csvFormulasNeutralised();
     void previewWindow();
     void motivoRejeicaoTemplate();
     void fichaCadastralTemplate();
@@ -867,6 +868,60 @@ end
     QVERIFY(!runner.exportToFile(outPath(QStringLiteral("carta.csv"))));
     QVERIFY(!QFile::exists(outPath(QStringLiteral("carta.csv"))));
     CHECK_MESSAGES(rec);
+}
+
+// Texts a spreadsheet would run as formulas reach the CSV file as plain text; numbers stay numbers.
+void TstReportEngine::csvFormulasNeutralised()
+{
+    MessageRecorder rec;
+    writeTemplate(QStringLiteral("Celulas"), QStringLiteral(R"RTM(
+page size=A4 margins=10
+band pageHeader height=6
+  text x=0 y=0 w=60 h=5 text="Texto"
+  text x=62 y=0 w=30 h=5 text="Valor"
+end
+band detail pipeline=Celulas height=5
+  field x=0 y=0 w=60 h=5 field=TEXTO
+  field x=62 y=0 w=30 h=5 field=VALOR format="0.0"
+end
+)RTM"));
+    struct Caso {
+        QVariant texto, valor;
+        QString esperado;
+    };
+    const QList<Caso> casos = {
+        {QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"), 1, QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\";1,0")},
+        {QStringLiteral("+55 11 5555"), 2, QStringLiteral("'+55 11 5555;2,0")},
+        {QStringLiteral("-2+3"), 3, QStringLiteral("'-2+3;3,0")},
+        {QStringLiteral("@SUM(A1)"), 4, QStringLiteral("'@SUM(A1);4,0")},
+        {QStringLiteral("-3,5"), -3.5, QStringLiteral("'-3,5;-3,5")},            // a text that looks like a number
+        {QStringLiteral("Plasma"), -1250.5, QStringLiteral("Plasma;-1250,5")}, // a number stays a number
+        {QStringLiteral("a=b"), 0, QStringLiteral("a=b;0,0")},
+    };
+    InMemoryPipeline p(QStringLiteral("Celulas"), {QStringLiteral("TEXTO"), QStringLiteral("VALOR")});
+    QStringList expected{QStringLiteral("Texto;Valor")};
+    for (const Caso &c : casos) {
+        p.addRow({c.texto, c.valor});
+        expected << c.esperado;
+    }
+    ReportRunner runner;
+    runner.setTemplateFolder(m_templates);
+    runner.bindPipeline(&p);
+    QVERIFY(runner.load(QStringLiteral("Celulas")));
+    const QString csv = outPath(QStringLiteral("celulas.csv"));
+    QVERIFY(runner.exportToFile(csv));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines, expected);
+    CHECK_MESSAGES(rec);
+
+    // the rule itself, on cells of every kind
+    QCOMPARE(ReportExport::neutralizeCsvCell(QStringLiteral("\tx"), QVariant()), QStringLiteral("'\tx"));
+    QCOMPARE(ReportExport::neutralizeCsvCell(QStringLiteral("-7"), 7), QStringLiteral("-7"));
+    QCOMPARE(ReportExport::neutralizeCsvCell(QStringLiteral("-7"), QStringLiteral("-7")), QStringLiteral("'-7"));
+    QCOMPARE(ReportExport::neutralizeCsvCell(QStringLiteral("-7+1"), -6), QStringLiteral("'-7+1"));
+    QCOMPARE(ReportExport::neutralizeCsvCell(QString(), QVariant()), QString());
 }
 
 // The "Screen" device: a maximised preview at 95 %, page navigation, and its print command
