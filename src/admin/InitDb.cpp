@@ -262,7 +262,8 @@ int constroiLocal(const Pedido &p)
 
     // the target: kept attached while the new one is built, so nobody opens it meanwhile
     db::Database guarda(QStringLiteral("admin-target"));
-    if (QFileInfo::exists(alvo) || QFileInfo(alvo).isSymLink()) {
+    const bool existia = QFileInfo::exists(alvo) || QFileInfo(alvo).isSymLink();
+    if (existia) {
         const Achado a = examina(base, !p.force, p.force ? &guarda : nullptr);
         if (a.estado == Achado::EmUso) {
             err() << alvo << " is open in another program (a workstation, a server or another tool): "
@@ -306,7 +307,7 @@ int constroiLocal(const Pedido &p)
     } catch (const Interrompido &i) {
         andamento.fim();
         QFile::remove(temp);
-        err() << "init-db " << i.what() << ": " << alvo << (guarda.isConnected() ? " was left as it was" : " was not created")
+        err() << "init-db " << i.what() << ": " << alvo << (existia ? " was left as it was" : " was not created")
               << "\n";
         return statusFor(i);
     } catch (const std::exception &e) {
@@ -315,11 +316,11 @@ int constroiLocal(const Pedido &p)
         if (const int s = Sinais::recebido()) {
             // the signal came while the client's own handler was still in place: it cut the attachment
             err() << "init-db " << Interrompido(s).what() << ": " << alvo
-                  << (guarda.isConnected() ? " was left as it was" : " was not created") << "\n";
+                  << (existia ? " was left as it was" : " was not created") << "\n";
             return 128 + s;
         }
         err() << "init-db failed: " << e.what() << "\n"
-              << alvo << (guarda.isConnected() ? " was left as it was" : " was not created") << "\n";
+              << alvo << (existia ? " was left as it was" : " was not created") << "\n";
         return 1;
     }
     out() << "Created " << alvo << " in " << t.elapsed() << " ms\n";
