@@ -15,8 +15,9 @@ if [ ! -f "$DB" ]; then
   fi
   CRUORIX_ADMIN_PASSWORD=$CRUORIX_ADMIN_PASSWORD "$BIN/cruorix-admin" init-db "$DB" --demo "${CRUORIX_DEMO_PERSONS:-2000}" </dev/null
 fi
+# The INI holds the database password: readable by its owner only.
 if [ ! -f "$BIN/CRUORIX.INI" ]; then
-  cat > "$BIN/CRUORIX.INI" <<INI
+  (umask 077; cat > "$BIN/CRUORIX.INI") <<INI
 [BancodeDados]
 Caminho=$DB
 Usuario=SYSDBA
@@ -35,6 +36,7 @@ Caminho=$ROOT/build/demo/importar
 ID_UND_TRANSF=1
 INI
 fi
+chmod 600 "$BIN/CRUORIX.INI"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   echo "No display found. To run Cruorix without one: xvfb-run -a $BIN/cruorix (install the package xvfb first)"
   exit 1

@@ -1,11 +1,15 @@
 #include "AdminDb.h"
 #include "core/Funcoes.h"
 #include "core/Senha.h"
+#include "core/Sinais.h"
 #include "db/Query.h"
 #include "db/Script.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <csignal>
 
 QString schemaDir()
 {
@@ -13,20 +17,65 @@ QString schemaDir()
     return env.isEmpty() ? QStringLiteral(CRUORIX_SCHEMA_DIR_DEFAULT) : env;
 }
 
-void createDatabase(db::Database &database, const db::ConnectParams &params, const QString &dir)
+Interrompido::Interrompido(int sinal)
+    : std::runtime_error(sinal == SIGINT ? "interrupted (SIGINT)" : sinal == SIGTERM ? "interrupted (SIGTERM)"
+                                                                                     : "interrupted"),
+      m_sinal(sinal)
 {
-    database.create(params);
-    db::Transaction tr(database, QStringLiteral("schema"));
+}
+
+void verificaInterrupcao()
+{
+    if (const int s = Sinais::recebido())
+        throw Interrompido(s);
+}
+
+namespace {
+
+struct Script {
+    QString file;
+    QString text;
+    QStringList statements;
+};
+
+QList<Script> readSchema(const QString &dir)
+{
     const QDir d(dir);
     const QStringList files = d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
         throw db::DbError(QStringLiteral("No schema scripts in %1").arg(dir));
+    QList<Script> out;
     for (const QString &f : files) {
         QFile file(d.filePath(f));
         if (!file.open(QIODevice::ReadOnly))
             throw db::DbError(QStringLiteral("Cannot read %1").arg(file.fileName()));
-        db::runScript(database, tr, QString::fromUtf8(file.readAll()), f);
+        const QString text = QString::fromUtf8(file.readAll());
+        out.append({f, text, db::splitScript(text)});
     }
+    return out;
+}
+
+} // namespace
+
+void createDatabase(db::Database &database, const db::ConnectParams &params, const QString &dir,
+                    const Progresso &progresso)
+{
+    const QList<Script> scripts = readSchema(dir);
+    qint64 total = 0, feitos = 0;
+    for (const Script &s : scripts)
+        total += s.statements.size();
+    database.create(params);
+    db::Transaction tr(database, QStringLiteral("schema"));
+    for (const Script &s : scripts) {
+        db::runScript(database, tr, s.text, s.file, [&] {
+            ++feitos;
+            if (progresso && (feitos % 8 == 0 || feitos == total))
+                progresso(QStringLiteral("Schema"), feitos, total);
+            verificaInterrupcao();
+        });
+    }
+    if (progresso)
+        progresso(QStringLiteral("Schema"), total, total);
 }
 
 QString allPermissions()
@@ -49,4 +98,86 @@ void createAdministrator(db::Database &database, const QString &password, const 
     q.setParam(QStringLiteral("xPermissao"), EmbaralhaTexto(allPermissions(), scramblerKey));
     q.exec();
     tr.commit();
+}
+
+int foreignKeysOfSchema(const QString &dir)
+{
+    static const QRegularExpression comment(QStringLiteral("--[^\\n]*"));
+    static const QRegularExpression fk(QStringLiteral("\\bFOREIGN\\s+KEY\\b"), QRegularExpression::CaseInsensitiveOption);
+    int n = 0;
+    for (const Script &s : readSchema(dir))
+        for (QString st : s.statements)
+            n += int(st.remove(comment).count(fk));
+    return n;
+}
+
+QStringList missingInDatabase(db::Database &database, int expectedForeignKeys)
+{
+    QStringList out;
+    db::Transaction tr(database, QStringLiteral("check"));
+    auto number = [&](const QString &sql) {
+        db::Query q(tr, sql);
+        q.open();
+        return q.eof() ? qint64(0) : q.value(0).toLongLong();
+    };
+    auto names = [&](const QString &sql) {
+        db::Query q(tr, sql);
+        QStringList l;
+        for (q.open(); !q.eof(); q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+    if (number(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")) == 0)
+        out << QStringLiteral("no stored procedures");
+    if (number(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'USUARIOS'")) == 0)
+        out << QStringLiteral("no users table");
+    else if (number(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE USUARIO = 'ADMIN'")) == 0)
+        out << QStringLiteral("no administrator ADMIN");
+    const QStringList inactive = names(QStringLiteral(
+        "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND RDB$INDEX_INACTIVE = 1 ORDER BY 1"));
+    if (!inactive.isEmpty())
+        out << QStringLiteral("inactive indexes: %1").arg(inactive.join(QStringLiteral(", ")));
+    const qint64 fks = number(QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"));
+    if (expectedForeignKeys >= 0 && fks < expectedForeignKeys)
+        out << QStringLiteral("%1 of %2 foreign keys").arg(fks).arg(expectedForeignKeys);
+    if (number(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) != 1)
+        out << QStringLiteral("forced writes off");
+    // each generator ahead of what it numbered (names from this fixed list only)
+    struct Uso {
+        const char *gerador, *tabela, *coluna;
+    };
+    static const Uso usos[] = {
+        {"PACIENTEDOADOR", "PACIENTEDOADOR", "CONTROLE"}, {"CAMPANHA", "CAMPANHA", "CONTROLE"},
+        {"CAMPANHA", "DOACOES", "CONTROLE"}, {"NBOLSA", "DOACOES", "NBOLSA"},
+        {"ID_INTERCORRENCIA", "INTERCORRENCIAS", "ID_INTERCORRENCIA"},
+        {"CODSOROLOGIARESPOSTA", "SOROLOGIARESPOSTA", "CODSOROLOGIARESPOSTA"}, {"CODCUTOFF", "CUTOFF", "CODCUTOFF"},
+        {"CODESTOQUE", "ESTOQUE", "CODESTOQUE"}, {"CODTRANSF", "TRANSFERENCIAS", "CODTRANSF"},
+        {"CODSOLICITACAO", "SOLICITACAO_TRANSF", "CODSOLICITACAO"}, {"TRANSFUSOES", "TRANSFUSOES", "CONTROLE"},
+        {"CODTRANSPROD", "TRANS_PRODUTO", "CODTRANSPROD"}, {"CORDAPELE", "CORDAPELE", "CONTROLE"},
+        {"ESTADOCIVIL", "ESTADOCIVIL", "CONTROLE"}, {"NACIONALIDADE", "NACIONALIDADE", "CONTROLE"},
+        {"PROFISSAO", "PROFISSAO", "CONTROLE"}, {"MEDICOS", "MEDICOS", "CONTROLE"}, {"ESTADO", "ESTADO", "CONTROLE"},
+        {"MUNICIPIO", "MUNICIPIOS", "CONTROLE"}, {"HOSPITAL", "HOSPITAL", "CONTROLE"},
+        {"TABELAREJEICAO", "TABELAREJEICAO", "CONTROLE"}, {"EXAMES", "EXAMES", "CONTROLE"},
+        {"CONVENIO", "CONVENIO", "CONTROLE"}, {"CODUSUARIO", "USUARIOS", "CODUSUARIO"}};
+    const QStringList geradores = names(QStringLiteral(
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    const QStringList tabelas = names(QStringLiteral(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    for (const Uso &u : usos) {
+        const QString g = QLatin1String(u.gerador), t = QLatin1String(u.tabela), c = QLatin1String(u.coluna);
+        if (!geradores.contains(g)) {
+            out << QStringLiteral("no generator %1").arg(g);
+            continue;
+        }
+        if (!tabelas.contains(t))
+            continue; // reported above as an incomplete schema when it matters
+        const qint64 atual = number(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g));
+        const qint64 maior = number(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(c, t));
+        if (atual < maior)
+            out << QStringLiteral("generator %1 at %2 behind %3.%4 at %5").arg(g).arg(atual).arg(t, c).arg(maior);
+    }
+    tr.rollback();
+    return out;
 }

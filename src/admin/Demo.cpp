@@ -9,6 +9,7 @@
 // are laid out backwards from today, so the newest donations are still in the
 // queues of the sectors.
 #include "Demo.h"
+#include "AdminDb.h"
 #include "db/Query.h"
 
 #include <firebird/Interface.h>
@@ -78,6 +79,8 @@ public:
     db::Transaction &transaction() { return m_tr; }
     void counted()
     {
+        if ((m_total & 1023) == 0)
+            verificaInterrupcao(); // between batches: a signal stops the load here
         if (++m_pending >= 20000) {
             m_tr.commitRetaining();
             m_pending = 0;
@@ -511,14 +514,19 @@ struct Operadores {
 
 class Gerador {
 public:
-    Gerador(db::Database &database, int persons)
+    Gerador(db::Database &database, int persons, Progresso progresso)
         : m_db(database), m_tr(database, QStringLiteral("demo")), m_load(database, m_tr), m_rng(20240611u),
-          m_n(persons)
+          m_n(persons), m_progresso(std::move(progresso))
     {
     }
     void run();
 
 private:
+    void avisar(const char *fase, qint64 feito, qint64 total)
+    {
+        if (m_progresso)
+            m_progresso(QString::fromLatin1(fase), feito, total);
+    }
     void lerSequencias();
     void gravarSequencias();
     void criarUsuarios();
@@ -546,6 +554,8 @@ private:
     Loader m_load;
     Rng m_rng;
     int m_n;
+    Progresso m_progresso;
+    qint64 m_doacoes = 0; // donations written so far
     qint64 m_hoje = QDate::currentDate().toJulianDay();
     qint64 m_inicio = 0;
     Operadores m_op;
@@ -758,7 +768,10 @@ void Gerador::gerarPessoas()
             plano ? S(QString::number(100000 + i)) : N(), plano ? Dt(m_hoje + m_rng.between(30, 700)) : N(),
             p.paciente ? S(m_rng.chance(0.6) ? "1" : "0") : N(), convenio > 0 ? I(convenio == 26 ? 1 : 2) : N(),
             S(cpfDe(cpf))});
+        if ((i & 1023) == 1023)
+            avisar("Demo: persons", i + 1, m_n);
     }
+    avisar("Demo: persons", m_n, m_n);
 }
 
 void Gerador::gerarCutOffs()
@@ -1450,8 +1463,10 @@ void Gerador::gerarDia(qint64 dia, int quantas, bool campanha)
     int feitas = 0;
     for (int k = 0; k < quantas; ++k) {
         const int pessoa = escolherDoador(dia);
-        if (pessoa >= 0)
+        if (pessoa >= 0) {
             gerarDoacao(pessoa, dia, codCampanha, feitas++);
+            ++m_doacoes;
+        }
     }
 }
 
@@ -1513,18 +1528,29 @@ void Gerador::run()
             if (dia == m_hoje) quantas = std::max(quantas, 12);
             const bool campanha = (dia - m_inicio) % intervaloCampanha == intervaloCampanha / 2 && semana == 6;
             gerarDia(dia, quantas, campanha);
+            avisar("Demo: donations", std::min(m_doacoes, total - 1), total);
         }
+        avisar("Demo: donations", total, total);
         gravarSequencias();
         m_tr.commit();
         fecharInserts();
 
-        for (const QString &ix : std::as_const(indices))
+        qint64 feitos = 0;
+        for (const QString &ix : std::as_const(indices)) {
+            avisar("Demo: indexes", feitos++, indices.size());
             m_db.executeImmediate(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(ix), m_tr);
-        m_tr.commit();
-        for (const ChaveEstrangeira &c : chaves) {
-            m_db.executeImmediate(c.add, m_tr);
             m_tr.commit();
         }
+        avisar("Demo: indexes", indices.size(), indices.size());
+        verificaInterrupcao();
+        feitos = 0;
+        for (const ChaveEstrangeira &c : chaves) {
+            avisar("Demo: foreign keys", feitos++, qint64(chaves.size()));
+            m_db.executeImmediate(c.add, m_tr);
+            m_tr.commit();
+            verificaInterrupcao();
+        }
+        avisar("Demo: foreign keys", qint64(chaves.size()), qint64(chaves.size()));
         // fresh selectivity for the optimizer
         QStringList todos;
         {
@@ -1533,9 +1559,13 @@ void Gerador::run()
                 if (db::isValidIdentifier(q.value(0).toString()))
                     todos << q.value(0).toString();
         }
-        for (const QString &ix : std::as_const(todos))
+        feitos = 0;
+        for (const QString &ix : std::as_const(todos)) {
+            avisar("Demo: statistics", feitos++, todos.size());
             m_db.executeImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(ix), m_tr);
+        }
         m_tr.commit();
+        avisar("Demo: statistics", todos.size(), todos.size());
     } catch (...) {
         m_tr.rollback();
         setForcedWrites(path, true);
@@ -1546,10 +1576,10 @@ void Gerador::run()
 
 } // namespace
 
-void fillDemo(db::Database &database, int persons)
+void fillDemo(db::Database &database, int persons, const Progresso &progresso)
 {
     if (persons <= 0)
         return;
-    Gerador g(database, persons);
+    Gerador g(database, persons, progresso);
     g.run();
 }

@@ -1,8 +1,10 @@
 #include "Report.h"
 #include "core/DataModule.h"
 #include "core/Messages.h"
+#include "core/Sinais.h"
 #include "reports/DataRel.h"
 
+#include <QFile>
 #include <QHash>
 #include <QTextStream>
 #include <iostream>
@@ -78,10 +80,20 @@ int runReportCommand(const QStringList &args)
             "select CONTROLE, DESCRICAO, CODIGO, SETOR, TIPO from TABELAREJEICAO order by SETOR, DESCRICAO"));
         DatasetPipeline pRejeicoes(QStringLiteral("Rejeicoes"), &rejeicoes);
         rel.registraPipeline(&pRejeicoes);
-        bool ready = true;
-        if (name == QLatin1String("MotivoRejeicao")) {
+        // the template and its data are found by the same rule: the name without regard to case
+        const QStringList fontes = {QStringLiteral("MotivoRejeicao"), QStringLiteral("FichaCadastral")};
+        QString fonte;
+        for (const QString &f : fontes)
+            if (f.compare(name, Qt::CaseInsensitive) == 0)
+                fonte = f;
+        bool ready = rel.carrega(name);
+        if (ready && fonte.isEmpty()) {
+            std::cerr << "report " << name.toStdString() << ": this command has no data for it (it prints "
+                      << fontes.join(QStringLiteral(", ")).toStdString() << ")" << std::endl;
+            ready = false;
+        } else if (ready && fonte == QLatin1String("MotivoRejeicao")) {
             rejeicoes.open();
-        } else if (name == QLatin1String("FichaCadastral")) {
+        } else if (ready && fonte == QLatin1String("FichaCadastral")) {
             const int doador = params.value(QStringLiteral("xcoddoador")).toInt();
             TDMRel::FiltroFicha filtro;
             filtro.codDoador = doador;
@@ -90,10 +102,19 @@ int runReportCommand(const QStringList &args)
             if (!ready)
                 std::cerr << "FichaCadastral needs --param xCodDoador=N of an existing person" << std::endl;
         }
-        if (ready && rel.carrega(name) && rel.Relatorio.exportToFile(out)) {
-            std::cout << "Wrote " << out.toStdString() << " (" << rel.Relatorio.lastPageCount() << " pages)"
-                      << std::endl;
-            rc = 0;
+        if (ready && Sinais::recebido() == 0 && rel.Relatorio.exportToFile(out)) {
+            if (const int s = Sinais::recebido()) {
+                // ended while it was drawn: nothing is left behind
+                for (const QString &f : rel.Relatorio.lastFiles())
+                    QFile::remove(f);
+                rc = 128 + s;
+            } else {
+                std::cout << "Wrote " << out.toStdString() << " (" << rel.Relatorio.lastPageCount() << " pages)"
+                          << std::endl;
+                rc = 0;
+            }
+        } else if (const int s = Sinais::recebido()) {
+            rc = 128 + s;
         }
         DMRel = nullptr;
         DM = nullptr;

@@ -1,6 +1,7 @@
 #include "DataModule.h"
 #include "Funcoes.h"
 #include "Messages.h"
+#include "db/DbLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,7 +137,10 @@ bool TDM::startUp(const QString &iniPath)
     }
     try {
         abre({config.caminhoBanco, config.usuarioBanco, config.senhaBanco});
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // the engine's reason, for the administrator: a wrong password, a stopped server, a missing file
+        qCWarning(lcDb).noquote() << QStringLiteral("Cannot open the database %1 as %2: %3")
+                                         .arg(config.caminhoBanco, config.usuarioBanco, QString::fromUtf8(e.what()));
         msgAlerta(kMsgErroAbrirBanco);
     }
     return true;

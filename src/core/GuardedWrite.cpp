@@ -2,11 +2,8 @@
 
 #include "Messages.h"
 
-#include <QLoggingCategory>
+#include "db/DbLog.h"
 
-namespace {
-Q_LOGGING_CATEGORY(lcWrite, "cruorix.db")
-}
 
 bool isConcurrentChange(const db::DbError &e) { return e.isUpdateConflict() || e.isStaleRow(); }
 
@@ -31,7 +28,7 @@ bool guardedWrite(db::Transaction &tr, const QString &windowMessage, const std::
     } catch (const db::Abort &) {
         return false;
     } catch (const db::DbError &e) {
-        qCWarning(lcWrite) << "write on" << tr.name() << "failed:" << e.codes();
+        qCWarning(lcDb) << "write on" << tr.name() << "failed:" << e.codes();
         msgAlerta(dbErrorMessage(e, windowMessage, kind, withDetail));
         return false;
     }

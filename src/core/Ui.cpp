@@ -3,6 +3,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -11,6 +14,8 @@
 #include <QTextEdit>
 #include <QHeaderView>
 #include <QTableView>
+
+#include <algorithm>
 
 void setTag(QAbstractButton *button, int tag) { button->setProperty("tag", tag); }
 
@@ -97,4 +102,52 @@ bool EnterAsTab::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return true;
+}
+
+bool larguraFixa(const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    const qreal m = fm.horizontalAdvance(QLatin1Char('M'));
+    if (m <= 0)
+        return false;
+    const QString amostra = QStringLiteral("iIlW.:0 |-_ÇçãÉ");
+    for (const QChar c : amostra)
+        if (qAbs(fm.horizontalAdvance(c) - m) > 0.01)
+            return false;
+    return true;
+}
+
+QFont escolheFonteFixa(const QStringList &familias)
+{
+    auto comFamilia = [](const QString &familia) {
+        QFont f = QApplication::font();
+        f.setFamilies({familia});
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+        return f;
+    };
+    for (const QString &familia : familias) {
+        const QFont f = comFamilia(familia);
+        if (larguraFixa(f))
+            return f;
+    }
+    // what the system calls fixed, then every family it knows, each measured
+    QFont sistema = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    sistema.setPointSizeF(QApplication::font().pointSizeF());
+    if (larguraFixa(sistema))
+        return sistema;
+    QStringList todas = QFontDatabase::families();
+    std::stable_partition(todas.begin(), todas.end(), [](const QString &f) { return QFontDatabase::isFixedPitch(f); });
+    for (const QString &familia : std::as_const(todas)) {
+        const QFont f = comFamilia(familia);
+        if (larguraFixa(f))
+            return f;
+    }
+    return sistema; // none measures alike: the best the system offers
+}
+
+QFont fonteFixa()
+{
+    static const QFont fonte = escolheFonteFixa({QStringLiteral("DejaVu Sans Mono")});
+    return fonte;
 }

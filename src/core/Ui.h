@@ -1,5 +1,7 @@
 #pragma once
+#include <QFont>
 #include <QObject>
+#include <QStringList>
 
 class QWidget;
 class QAbstractButton;
@@ -18,6 +20,15 @@ QPushButton *botaoComando(const QString &text, int tag, QWidget *parent, const Q
 
 // A read-only grid of whole rows, one selected at a time.
 void configuraGrade(QTableView *grid);
+
+// A font whose characters all have the same width, for lists laid out in columns:
+// DejaVu Sans Mono, or else the first font found whose glyphs measure alike (the
+// system's "monospace" may name a font that is not).
+QFont fonteFixa();
+// The first of 'familias' whose glyphs measure alike, else the fallback above.
+QFont escolheFonteFixa(const QStringList &familias);
+// True when the font's letters, digits, blank and accented letters measure alike.
+bool larguraFixa(const QFont &font);
 
 // False while a lookup list of the window has the focus with its drop-down open.
 bool PassaCampo(QWidget *window);

@@ -91,7 +91,7 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *grpLay = new QVBoxLayout(grp);
     lstOpcoes = new QListWidget(grp);
     lstOpcoes->setObjectName(QStringLiteral("lstOpcoes"));
-    lstOpcoes->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lstOpcoes->setFont(fonteFixa());
     grpLay->addWidget(lstOpcoes);
     chkAdministrador = m_binder->bind(new QCheckBox(QStringLiteral("Administrador"), grp), QStringLiteral("ADMINISTRADOR"), 1, 0);
     chkColeta = m_binder->bind(new QCheckBox(QStringLiteral("Coleta"), grp), QStringLiteral("COLETA"),

@@ -1,9 +1,15 @@
 #include "Database.h"
 #include "FbInternal.h"
 
+#include "DbLog.h"
+
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -18,7 +24,11 @@ IMaster *master()
         // A process that is not root cannot use the engine's default lock folder.
         if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
             const QString dir = QDir::tempPath() + QStringLiteral("/cruorix-fblock-%1").arg(getuid());
-            QDir().mkpath(dir);
+            const QString refusal = prepareLockFolder(dir, getuid());
+            if (!refusal.isEmpty()) {
+                qCWarning(lcDb).noquote() << refusal;
+                throw DbError(refusal); // tried again on the next use
+            }
             qputenv("FIREBIRD_LOCK", dir.toLocal8Bit());
         }
         return fb_get_master_interface();
@@ -47,6 +57,29 @@ DbError toError(IStatus *status)
 }
 
 } // namespace fb
+
+QString prepareLockFolder(const QString &dir, uint uid)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("Cannot create the database lock folder %1: %2").arg(dir, QString::fromLocal8Bit(strerror(errno)));
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return QStringLiteral("Cannot read the database lock folder %1: %2").arg(dir, QString::fromLocal8Bit(strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("The database lock folder %1 is not a folder; remove it or set FIREBIRD_LOCK").arg(dir);
+    if (st.st_uid != uid)
+        return QStringLiteral("The database lock folder %1 belongs to another user (uid %2); remove it or set FIREBIRD_LOCK")
+            .arg(dir).arg(st.st_uid);
+    if (st.st_mode & 022)
+        return QStringLiteral("The database lock folder %1 is open to other users (mode %2); it must be 0700")
+            .arg(dir, QString::number(st.st_mode & 07777, 8));
+    // readable by others only (as earlier versions made it): nobody else could put anything inside
+    if ((st.st_mode & 077) && ::chmod(path.constData(), 0700) != 0)
+        return QStringLiteral("Cannot close the database lock folder %1 to other users: %2")
+            .arg(dir, QString::fromLocal8Bit(strerror(errno)));
+    return QString();
+}
 
 bool isValidIdentifier(const QString &name)
 {
@@ -154,9 +187,22 @@ bool Database::isRemotePath(const QString &path)
     return colon > 1 && !path.startsWith(QLatin1Char('/'));
 }
 
+namespace {
+void (*g_afterAttach)() = nullptr;
+}
+
+void Database::setAfterAttach(void (*hook)()) { g_afterAttach = hook; }
+
 void Database::attach(const ConnectParams &params, bool create)
 {
     disconnect();
+    struct After {
+        ~After()
+        {
+            if (g_afterAttach)
+                g_afterAttach();
+        }
+    } after;
     IMaster *m = fb::master();
     m_att = fb::call([&](ThrowStatusWrapper *st) {
         IXpbBuilder *dpb = fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
@@ -169,6 +215,8 @@ void Database::attach(const ConnectParams &params, bool create)
             dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+        if (params.forcedWrites >= 0)
+            dpb->insertInt(st, isc_dpb_force_write, params.forcedWrites ? 1 : 0);
         if (create) {
             dpb->insertInt(st, isc_dpb_page_size, 8192);
             dpb->insertString(st, isc_dpb_set_db_charset, "WIN1252");
@@ -203,6 +251,16 @@ void Database::disconnect()
         m_att->release();
     }
     m_att = nullptr;
+}
+
+void Database::drop()
+{
+    if (!m_att)
+        return;
+    for (Transaction *t : std::as_const(m_transactions))
+        t->endQuietly();
+    fb::call([&](ThrowStatusWrapper *st) { m_att->dropDatabase(st); });
+    m_att = nullptr; // dropping releases the interface
 }
 
 qint64 Database::genId(const QString &generator, Transaction &tr)

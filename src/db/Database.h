@@ -55,7 +55,13 @@ struct ConnectParams {
     QString path;       // local file (embedded engine) or host[/port]:path (server)
     QString user = QStringLiteral("SYSDBA");
     QString password;
+    int forcedWrites = -1; // 1 on, 0 off (written to the database by this attachment), -1 as it is
 };
+
+// The folder of the embedded engine's lock files for a process that is not root:
+// created 0700 when missing; refused when it is not a plain folder of this user
+// that nobody else can write (one others may only read is closed to them). Returns the reason for the refusal, empty when the folder is fit.
+QString prepareLockFolder(const QString &dir, uint uid);
 
 // One attachment to a database.
 class Database {
@@ -74,6 +80,13 @@ public:
     // Creates a new database (default character set WIN1252, dialect 3, page size 8192)
     // and leaves this object connected to it.
     void create(const ConnectParams &params);
+
+    // Deletes the database this object is connected to (and disconnects).
+    void drop();
+
+    // Called after every attempt to attach or create, successful or not (the
+    // programs put their signal handlers back in place there).
+    static void setAfterAttach(void (*hook)());
 
     // GEN_ID(name, 1): name must be a plain identifier.
     qint64 genId(const QString &generator, Transaction &tr);

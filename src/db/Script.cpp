@@ -58,7 +58,8 @@ QStringList splitScript(const QString &script)
     return out;
 }
 
-void runScript(Database &db, Transaction &tr, const QString &script, const QString &origin)
+void runScript(Database &db, Transaction &tr, const QString &script, const QString &origin,
+               const std::function<void()> &afterStatement)
 {
     static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString &stmt : splitScript(script)) {
@@ -73,6 +74,8 @@ void runScript(Database &db, Transaction &tr, const QString &script, const QStri
             tr.rollback();
             throw DbError(QStringLiteral("%1: %2\n-- statement:\n%3").arg(origin, e.text(), stmt.left(400)), e.codes());
         }
+        if (afterStatement)
+            afterStatement();
     }
 }
 

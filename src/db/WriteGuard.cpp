@@ -1,12 +1,8 @@
 #include "WriteGuard.h"
 
-#include <QLoggingCategory>
+#include "DbLog.h"
 
 namespace db {
-
-namespace {
-Q_LOGGING_CATEGORY(lcGuard, "cruorix.db")
-}
 
 WriteGuard::~WriteGuard()
 {
@@ -16,7 +12,7 @@ WriteGuard::~WriteGuard()
         m_tr.rollbackRetaining();
     } catch (const DbError &e) {
         // the connection itself failed: the engine drops the transaction's work anyway
-        qCWarning(lcGuard) << "rollback of" << m_tr.name() << "failed:" << e.text() << e.codes();
+        qCWarning(lcDb) << "rollback of" << m_tr.name() << "failed:" << e.text() << e.codes();
     }
 }
 

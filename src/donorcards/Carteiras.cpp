@@ -118,7 +118,7 @@ TfrmCarteiras::TfrmCarteiras(QWidget *parent)
     barra->addStretch();
 
     // the check list, in a fixed-pitch font with the titles over its columns
-    const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixa = fonteFixa();
     clbCarteiras = new QListWidget(this);
     clbCarteiras->setObjectName(QStringLiteral("clbCarteiras"));
     clbCarteiras->setFont(fixa);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 constexpr double kMmPerInch = 25.4;
 }
@@ -97,9 +99,21 @@ void RenderedReport::paintPage(QPainter *p, int pageIndex, double dpi) const
     p->restore();
 }
 
+double RenderedReport::boundedDpi(double dpi) const
+{
+    const double w = pageSize.width() / kMmPerInch, h = pageSize.height() / kMmPerInch; // inches
+    if (w <= 0 || h <= 0 || dpi <= 0)
+        return qMax(dpi, 1.0);
+    const double limit = std::sqrt(double(kMaxImagePixels) / (w * h));
+    return qMin(dpi, limit);
+}
+
 QImage RenderedReport::pageImage(int page, double dpi) const
 {
-    const QSize size(qRound(pageSize.width() / kMmPerInch * dpi), qRound(pageSize.height() / kMmPerInch * dpi));
+    dpi = boundedDpi(dpi);
+    QSize size(qMax(1, qRound(pageSize.width() / kMmPerInch * dpi)), qMax(1, qRound(pageSize.height() / kMmPerInch * dpi)));
+    if (qint64(size.width()) * size.height() > kMaxImagePixels) // rounded up past the limit
+        size = QSize(qMax(1, int(pageSize.width() / kMmPerInch * dpi)), qMax(1, int(pageSize.height() / kMmPerInch * dpi)));
     QImage img(size, QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
     img.setDotsPerMeterX(dpm);

@@ -60,8 +60,11 @@ public:
     // Paints a page with the painter's origin at the page's top-left corner, 'dpi' device
     // pixels per inch.
     void paintPage(QPainter *painter, int page, double dpi) const;
-    // The page as an image (white background).
+    // The page as an image (white background), at 'dpi' or less: an image holds at most
+    // kMaxImagePixels pixels (about 160 MB), whatever the page size or zoom.
     QImage pageImage(int page, double dpi) const;
+    static constexpr qint64 kMaxImagePixels = 40'000'000;
+    double boundedDpi(double dpi) const;
     // Every text of a page, in drawing order (for checks and searches).
     QStringList pageTexts(int page) const;
 };

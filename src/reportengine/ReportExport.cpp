@@ -63,6 +63,37 @@ bool checkRows(const RenderedReport &report, QString *error)
     return true;
 }
 
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString neutralizeCsvCell(const QString &text, const QVariant &value)
+{
+    if (text.isEmpty())
+        return text;
+    const QChar c = text.at(0);
+    const bool risky = c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@')
+        || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    if (!risky)
+        return text;
+    // a number printed as a plain number ("-3,5", "-1.250,00") stays a number
+    static const QRegularExpression plainNumber(QStringLiteral("^-[0-9]{1,3}(\\.?[0-9]{3})*(,[0-9]+)?$"));
+    if (isNumber(value) && plainNumber.match(text).hasMatch())
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
+namespace {
+
 QString csvField(const QString &s)
 {
     if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n'))
@@ -197,15 +228,15 @@ bool writeCsv(const RenderedReport &report, const QString &path, QString *error)
         return false;
     }
     QByteArray out("\xEF\xBB\xBF"); // lets spreadsheets see UTF-8
-    auto line = [&](const QStringList &cells) {
+    auto line = [&](const QStringList &cells, const QVector<QVariant> *values) {
         QStringList q;
-        for (const QString &c : cells)
-            q.append(csvField(c));
+        for (int i = 0; i < cells.size(); ++i)
+            q.append(csvField(neutralizeCsvCell(cells.at(i), values && i < values->size() ? values->at(i) : QVariant())));
         out += q.join(QLatin1Char(';')).toUtf8() + "\r\n";
     };
-    line(report.table.headers);
-    for (const QStringList &row : report.table.texts)
-        line(row);
+    line(report.table.headers, nullptr);
+    for (int r = 0; r < report.table.texts.size(); ++r)
+        line(report.table.texts.at(r), r < report.table.values.size() ? &report.table.values.at(r) : nullptr);
     f.write(out);
     if (!f.commit()) {
         if (error)

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QWidget;
 
@@ -18,6 +19,11 @@ QStringList writePng(const RenderedReport &report, const QString &path, double d
 bool writeXlsx(const RenderedReport &report, const QString &path, QString *error);
 bool writeCsv(const RenderedReport &report, const QString &path, QString *error);
 bool writeHtml(const RenderedReport &report, const QString &path, QString *error);
+
+// A CSV cell as a spreadsheet program may safely open it: text that begins with "=", "+",
+// "-", "@", a tab or a carriage return would be read as a formula, so it gets a leading
+// single quote. A negative number printed plainly ("-3,5") stays as it is.
+QString neutralizeCsvCell(const QString &text, const QVariant &value);
 
 enum class Format { Pdf, Png, Xlsx, Csv, Html };
 // Chooses the format by the file's extension.

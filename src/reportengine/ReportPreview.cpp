@@ -63,7 +63,7 @@ protected:
             m_cachePage = m_owner->currentPage();
         }
         p.fillRect(pageRect.translated(kShadow, kShadow), QColor(0, 0, 0, 70));
-        p.drawImage(pageRect.topLeft(), m_cache);
+        p.drawImage(QRectF(pageRect), m_cache); // scaled up where the zoom passes the image limit
         p.setPen(QColor(120, 120, 120));
         p.drawRect(pageRect.adjusted(0, 0, -1, -1));
     }

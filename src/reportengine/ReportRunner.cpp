@@ -24,7 +24,8 @@ bool ReportRunner::load(const QString &name)
     if (!QFileInfo::exists(path)) {
         // Files copied from other systems may differ in case only.
         const QDir dir(m_folder);
-        const QStringList files = dir.entryList(QDir::Files);
+        // every kind of entry, so that a folder or a device by that name is refused by name
+        const QStringList files = dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         const QString wanted = name + QStringLiteral(".rtm");
         for (const QString &f : files)
             if (f.compare(wanted, Qt::CaseInsensitive) == 0) {

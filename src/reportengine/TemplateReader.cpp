@@ -5,12 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
 
 namespace {
+
+constexpr qint64 kMaxTemplateBytes = 1024 * 1024;
+constexpr int kMaxDepth = 16;            // blocks inside blocks (bands, regions, sub-reports)
+constexpr double kMaxPageSide = 1200.0;  // mm: a little over A0
+constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxImagePixels = 25'000'000;
 
 struct ParseError {
     QString message;
@@ -315,6 +322,13 @@ private:
         int line = 0;
     };
 
+    void push(const Frame &f)
+    {
+        if (m_stack.size() >= kMaxDepth)
+            throw ParseError{QStringLiteral("blocos aninhados demais (no máximo %1)").arg(kMaxDepth)};
+        m_stack.append(f);
+    }
+
     ReportScope &currentScope()
     {
         for (int i = m_stack.size() - 1; i >= 0; --i)
@@ -391,6 +405,9 @@ private:
                     s = QSizeF(m.captured(1).toDouble(&okW), m.captured(2).toDouble(&okH));
                 if (!okW || !okH || s.width() <= 0 || s.height() <= 0)
                     throw ParseError{QStringLiteral("tamanho de papel inválido: %1").arg(*size)};
+                if (s.width() > kMaxPageSide || s.height() > kMaxPageSide)
+                    throw ParseError{QStringLiteral("tamanho de papel grande demais: %1 (no máximo %2 mm de lado)")
+                                         .arg(*size).arg(kMaxPageSide)};
             }
             p.size = s;
             p.sizeName = *size;
@@ -490,7 +507,7 @@ private:
         checkName(band->name);
         if (!sub)
             band->index = int(scope.bands.size());
-        m_stack.append(Frame{Ctx::Band, band.get(), nullptr, nullptr, line.number});
+        push(Frame{Ctx::Band, band.get(), nullptr, nullptr, line.number});
         scope.bands.push_back(std::move(band));
     }
 
@@ -606,9 +623,9 @@ private:
             band->elements.push_back(std::move(e));
 
         if (raw->kind == ElementKind::Region)
-            m_stack.append(Frame{Ctx::Region, band, raw, nullptr, line.number});
+            push(Frame{Ctx::Region, band, raw, nullptr, line.number});
         else if (raw->kind == ElementKind::SubReport)
-            m_stack.append(Frame{Ctx::Sub, band, raw, raw->sub.get(), line.number});
+            push(Frame{Ctx::Sub, band, raw, raw->sub.get(), line.number});
     }
 
     void parseTextual(ReportElement &e, Attrs &a)
@@ -677,9 +694,19 @@ private:
     void loadImage(ReportElement &e)
     {
         const QString path = QFileInfo(e.file).isAbsolute() ? e.file : m_base + QLatin1Char('/') + e.file;
-        QImage img;
-        if (!img.load(path))
+        // a regular file of a sane size and pixel count, or a warning and no image
+        const QFileInfo info(path);
+        if (!info.exists()) {
             m_warnings.append(QStringLiteral("Imagem não encontrada: %1").arg(path));
+            return;
+        }
+        QImageReader reader(path);
+        const QSize size = info.isFile() && info.size() <= kMaxImageBytes ? reader.size() : QSize();
+        QImage img;
+        if (!size.isValid() || qint64(size.width()) * size.height() > kMaxImagePixels || !reader.read(&img)) {
+            m_warnings.append(QStringLiteral("Imagem inválida ou grande demais: %1").arg(path));
+            return;
+        }
         e.image = img;
     }
 
@@ -707,16 +734,31 @@ std::unique_ptr<ReportTemplate> TemplateReader::readFile(const QString &path)
     m_errorLine = 0;
     m_warnings.clear();
     QFile f(path);
-    if (!f.exists()) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
         m_error = QStringLiteral("Modelo de relatório não encontrado:\r%1").arg(path);
+        return nullptr;
+    }
+    // a regular file of a sane size: a FIFO would block, a device never end
+    if (!info.isFile()) {
+        m_error = QStringLiteral("Modelo de relatório inválido:\r%1\rnão é um arquivo comum").arg(path);
+        return nullptr;
+    }
+    if (info.size() > kMaxTemplateBytes) {
+        m_error = QStringLiteral("Modelo de relatório inválido:\r%1\rarquivo maior que %2 KB")
+                      .arg(path).arg(kMaxTemplateBytes / 1024);
         return nullptr;
     }
     if (!f.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("Não foi possível ler o modelo de relatório:\r%1\r%2").arg(path, f.errorString());
         return nullptr;
     }
-    const QByteArray data = f.readAll();
-    const QFileInfo info(path);
+    const QByteArray data = f.read(kMaxTemplateBytes + 1);
+    if (data.size() > kMaxTemplateBytes) {
+        m_error = QStringLiteral("Modelo de relatório inválido:\r%1\rarquivo maior que %2 KB")
+                      .arg(path).arg(kMaxTemplateBytes / 1024);
+        return nullptr;
+    }
     auto t = readText(QString::fromUtf8(data), info.absolutePath(), info.completeBaseName());
     if (!t) {
         m_error = QStringLiteral("Modelo de relatório inválido:\r%1\rLinha %2: %3").arg(path).arg(m_errorLine).arg(m_error);

@@ -3,11 +3,20 @@
 #include "core/Senha.h"
 #include "core/Ui.h"
 #include "core/IniFile.h"
+#include "core/DataModule.h"
+#include "support/TestEnv.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QSet>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -184,6 +193,136 @@ private slots:
         IniFile missing;
         QVERIFY(!missing.load(f.fileName() + ".nao-existe"));
         QCOMPARE(missing.readString("BancodeDados", "Caminho"), QString());
+    }
+
+    // Comments after values, a UTF-8 mark, Latin-1 text and CR LF line ends.
+    void iniComments_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QByteArray base = "[BancodeDados]\r\n"
+                                "Caminho=/var/lib/cruorix/cruorix.fdb     ; a local file\r\n"
+                                "Usuario=SYSDBA\t; ISC_USER overrides\r\n"
+                                "Senha=   ; never shown\r\n"
+                                "; Caminho=/not/this\r\n"
+                                "[Instalacao] ; settings of this installation\r\n"
+                                "ChaveEmbaralhamento=SANGU                ; the key\r\n"
+                                "CodigoLaboratorio=a;b\r\n"
+                                "CodigoServico=;x\r\n";
+        QTest::newRow("path") << base << "BancodeDados" << "Caminho" << "/var/lib/cruorix/cruorix.fdb";
+        QTest::newRow("after a tab") << base << "BancodeDados" << "Usuario" << "SYSDBA";
+        QTest::newRow("only a comment") << base << "BancodeDados" << "Senha" << "";
+        QTest::newRow("section with a comment") << base << "Instalacao" << "ChaveEmbaralhamento" << "SANGU";
+        QTest::newRow("; inside a word") << base << "Instalacao" << "CodigoLaboratorio" << "a;b";
+        QTest::newRow("; first in the value") << base << "Instalacao" << "CodigoServico" << ";x";
+        const QByteArray utf8 = QStringLiteral("[Relatorios]\nCaminho=/srv/relatórios ; modelos\n").toUtf8();
+        QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + utf8 << "Relatorios" << "Caminho" << "/srv/relatórios";
+        QTest::newRow("UTF-8") << utf8 << "Relatorios" << "Caminho" << "/srv/relatórios";
+        QTest::newRow("Latin-1") << QByteArray("[Relatorios]\r\nCaminho=/srv/relat\xF3rios\r\n") << "Relatorios"
+                                 << "Caminho" << "/srv/relatórios";
+    }
+
+    void iniComments()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QTemporaryFile f;
+        QVERIFY(f.open());
+        f.write(bytes);
+        f.close();
+        IniFile ini;
+        QVERIFY(ini.load(f.fileName()));
+        QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), expected);
+    }
+
+    // The sample of the README, copied as it stands, gives the values it documents.
+    void iniReadmeSample()
+    {
+        QFile readme(TestEnv::sourceDir() + QStringLiteral("/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        const int start = text.indexOf(QStringLiteral("    [BancodeDados]"));
+        QVERIFY(start > 0);
+        QStringList sample;
+        for (const QString &line : text.mid(start).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String("    ")))
+                break;
+            sample << line.mid(4);
+        }
+        QTemporaryFile f;
+        QVERIFY(f.open());
+        f.write(sample.join(QLatin1Char('\n')).toUtf8());
+        f.close();
+        qunsetenv("ISC_USER");
+        qunsetenv("ISC_PASSWORD");
+        const Configuracao c = Configuracao::read(f.fileName());
+        QVERIFY(c.iniFound);
+        QCOMPARE(c.caminhoBanco, QStringLiteral("/var/lib/cruorix/cruorix.fdb"));
+        QCOMPARE(c.usuarioBanco, QStringLiteral("SYSDBA"));
+        QCOMPARE(c.senhaBanco, QString());
+        QCOMPARE(c.caminhoRelatorios, QStringLiteral("/opt/cruorix/templates"));
+        QCOMPARE(c.caminhoImportarMatrix, QStringLiteral("/srv/leitora"));
+        QCOMPARE(c.idUnidadeTransfusional, 1);
+        QCOMPARE(c.chaveEmbaralhamento, QStringLiteral("SANGU"));
+        QCOMPARE(c.codigoLaboratorio, QStringLiteral("LAB"));
+        QCOMPARE(c.pastaImpressao, QString());
+    }
+
+    // Only a regular file of a sane size is read; anything else reads as no file.
+    void iniRefusesOtherFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString big = dir.filePath(QStringLiteral("big.ini"));
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[BancodeDados]\nCaminho=/x.fdb\n");
+        f.write(QByteArray(300 * 1024, ' '));
+        f.close();
+        const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &path : {big, fifo, dir.path(), QStringLiteral("/dev/zero")}) {
+            IniFile ini;
+            QElapsedTimer t;
+            t.start();
+            QVERIFY2(!ini.load(path), qPrintable(path));
+            QVERIFY(t.elapsed() < 2000);
+            QCOMPARE(ini.readString(QStringLiteral("BancodeDados"), QStringLiteral("Caminho")), QString());
+        }
+    }
+
+    // Lists laid out in columns need a font whose characters measure alike, whatever
+    // the system's "monospace" names.
+    void fixedFont()
+    {
+        auto larguras = [](const QFont &f) {
+            const QFontMetricsF fm(f);
+            QSet<qreal> w;
+            for (const QChar c : QStringLiteral("iMW.0 |_ÇãÉl1"))
+                w.insert(qRound(fm.horizontalAdvance(c) * 100) / 100.0);
+            return w;
+        };
+        const QFont f = fonteFixa();
+        QCOMPARE(QFontInfo(f).family(), QStringLiteral("DejaVu Sans Mono")); // brought by fonts-dejavu-core
+        QCOMPARE(larguras(f).size(), 1);
+        QFont bold = f;
+        bold.setBold(true);
+        QCOMPARE(larguras(bold).size(), 1);
+        QCOMPARE(QFontMetricsF(bold).horizontalAdvance(QStringLiteral("Bolsa 12")),
+                 QFontMetricsF(f).horizontalAdvance(QStringLiteral("Bolsa 12")));
+        // a proportional font asked for is passed over for one that measures fixed
+        QFont sans = QApplication::font();
+        sans.setFamilies({QStringLiteral("DejaVu Sans")});
+        QVERIFY(larguras(sans).size() > 1);
+        QVERIFY(!larguraFixa(sans));
+        const QFont fallback = escolheFonteFixa({QStringLiteral("DejaVu Sans"), QStringLiteral("Nenhuma Fonte Assim")});
+        QCOMPARE(larguras(fallback).size(), 1);
+        const QFont second = escolheFonteFixa({QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono")});
+        QCOMPARE(QFontInfo(second).family(), QStringLiteral("DejaVu Sans Mono"));
     }
 
     void buttonStates()

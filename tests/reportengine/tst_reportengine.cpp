@@ -4,6 +4,7 @@
 #include "reportengine/ReportPipeline.h"
 #include "reportengine/ReportPreview.h"
 #include "reportengine/ReportRunner.h"
+#include "reportengine/TemplateReader.h"
 #include "support/MessageRecorder.h"
 
 #include <QApplication>
@@ -18,6 +19,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +119,10 @@ private slots:
     void bandHookSeesCurrentRow();
     void missingOrBadTemplate_data();
     void missingOrBadTemplate();
+    void hostileTemplates_data();
+    void hostileTemplates();
+    void largestPageImageIsBounded();
+    void templateReaderFuzz();
     void missingElementIsIgnored();
     void missingPipelinePrintsNothing();
     void wrapStretchesAndClipCuts();
@@ -121,6 +130,7 @@ private slots:
     void displayFormats_data();
     void displayFormats();
     void listExports();
+    void csvFormulasNeutralised();
     void previewWindow();
     void motivoRejeicaoTemplate();
     void fichaCadastralTemplate();
@@ -579,6 +589,147 @@ void TstReportEngine::missingOrBadTemplate()
     CHECK_MESSAGES(rec);
 }
 
+namespace {
+// Peak resident memory of this process so far, in MB.
+long peakMb()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+} // namespace
+
+// Templates are outside files: each hostile one is refused with the template message,
+// quickly and without growing the process.
+void TstReportEngine::hostileTemplates_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected"); // %1: the file
+    QTest::newRow("deep nesting") << "deep" << QStringLiteral("Modelo de relatório inválido:\r%1\rLinha 17: blocos aninhados "
+                                                              "demais (no máximo 16)");
+    QTest::newRow("huge page") << "page" << QStringLiteral("Modelo de relatório inválido:\r%1\rLinha 1: tamanho de papel "
+                                                          "grande demais: 6000x6000 (no máximo 1200 mm de lado)");
+    QTest::newRow("/dev/zero") << "zero" << QStringLiteral("Modelo de relatório inválido:\r%1\rnão é um arquivo comum");
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("Modelo de relatório inválido:\r%1\rnão é um arquivo comum");
+    QTest::newRow("large file") << "large" << QStringLiteral("Modelo de relatório inválido:\r%1\rarquivo maior que 1024 KB");
+    QTest::newRow("folder") << "folder" << QStringLiteral("Modelo de relatório inválido:\r%1\rnão é um arquivo comum");
+}
+
+void TstReportEngine::hostileTemplates()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    const QString path = m_templates + QStringLiteral("/Hostil.rtm");
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+    if (kind == QLatin1String("deep")) {
+        QString t = QStringLiteral("band title height=10\n");
+        for (int i = 0; i < 10000; ++i)
+            t += QStringLiteral("region x=0 y=0 w=1 h=1\n");
+        QVERIFY(!writeTemplate(QStringLiteral("Hostil"), t).isEmpty());
+    } else if (kind == QLatin1String("page")) {
+        QVERIFY(!writeTemplate(QStringLiteral("Hostil"), QStringLiteral("page size=6000x6000\nband title height=10\nend\n")).isEmpty());
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("large")) {
+        QString t = QStringLiteral("band title height=10\nend\n");
+        while (t.size() < 1100 * 1024)
+            t += QStringLiteral("# ") + QString(78, QLatin1Char('x')) + QLatin1Char('\n');
+        QVERIFY(!writeTemplate(QStringLiteral("Hostil"), t).isEmpty());
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    const long before = peakMb();
+    QElapsedTimer timer;
+    timer.start();
+    MessageRecorder rec;
+    rec.expect(MsgKind::Alerta, expected.arg(path));
+    ReportRunner runner;
+    runner.setTemplateFolder(m_templates);
+    QVERIFY(!runner.load(QStringLiteral("hostil"))); // found without regard to case, as any template
+    CHECK_MESSAGES(rec);
+    QVERIFY(!runner.isLoaded());
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(peakMb() - before < 64, qPrintable(QStringLiteral("%1 MB -> %2 MB").arg(before).arg(peakMb())));
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+}
+
+// The largest page a template may have, as an image: bounded in pixels whatever the resolution.
+void TstReportEngine::largestPageImageIsBounded()
+{
+    MessageRecorder rec;
+    writeTemplate(QStringLiteral("Grande"), QStringLiteral("page size=1200x1200 margins=10\nband title height=20\n"
+                                                            "  text x=0 y=0 w=100 h=10 text=\"Grande\"\nend\n"));
+    ReportRunner runner;
+    runner.setTemplateFolder(m_templates);
+    QVERIFY(runner.load(QStringLiteral("Grande")));
+    const auto report = runner.render();
+    QVERIFY(report);
+    const long before = peakMb();
+    const QImage preview = report->pageImage(0, 96 * 8.0); // the preview's largest zoom
+    QVERIFY(qint64(preview.width()) * preview.height() <= RenderedReport::kMaxImagePixels);
+    QVERIFY(preview.width() > 6000); // as sharp as the limit allows
+    QCOMPARE(preview.width(), preview.height());
+    QVERIFY2(peakMb() - before < 250, qPrintable(QString::number(peakMb() - before)));
+    CHECK_MESSAGES(rec);
+}
+
+// Mutated templates (the shipped ones, mangled at random) never crash or hang the reader:
+// each is a template or an error with its line.
+void TstReportEngine::templateReaderFuzz()
+{
+    QStringList seeds;
+    const QDir shipped(QStringLiteral(CRUORIX_TEMPLATES_DIR_FOR_TESTS));
+    for (const QString &f : shipped.entryList({QStringLiteral("*.rtm")}, QDir::Files)) {
+        QFile file(shipped.filePath(f));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        seeds << QString::fromUtf8(file.readAll());
+    }
+    QVERIFY(seeds.size() >= 5);
+    const QStringList pieces = {QStringLiteral("end\n"), QStringLiteral("region x=0 y=0 w=5 h=5\n"),
+                                QStringLiteral("band detail pipeline=X height=5\n"), QStringLiteral("subreport pipeline=Y\n"),
+                                QStringLiteral("\""), QStringLiteral("\\\n"), QStringLiteral("="), QStringLiteral(" x=1e308"),
+                                QStringLiteral(" h=-1"), QStringLiteral("page size=1200x1200\n"), QStringLiteral("#"),
+                                QStringLiteral("\r"), QString(QChar(0)), QStringLiteral(" w=nan"), QStringLiteral("map=\"a=b;c\""),
+                                QStringLiteral("image file=/dev/zero x=0 y=0 w=5 h=5\n"), QStringLiteral("\xC3\x28")};
+    std::mt19937 rng(20240611u); // the same cases every run
+    auto pick = [&](int n) { return int(rng() % unsigned(qMax(1, n))); };
+    QElapsedTimer timer;
+    timer.start();
+    int cases = 0, accepted = 0;
+    const long before = peakMb();
+    while (timer.elapsed() < 3000) {
+        QString t = seeds.at(pick(seeds.size()));
+        const int edits = 1 + pick(6);
+        for (int e = 0; e < edits; ++e) {
+            const int at = pick(t.size() + 1);
+            switch (pick(5)) {
+            case 0: t.insert(at, pieces.at(pick(pieces.size()))); break;
+            case 1: t.remove(at, 1 + pick(40)); break;
+            case 2: if (at < t.size()) t[at] = QChar(ushort(32 + pick(95))); break;
+            case 3: { const int len = pick(200); t.insert(pick(t.size() + 1), t.mid(at, len)); break; }
+            default: t = t.left(at); break;
+            }
+        }
+        TemplateReader reader;
+        auto tpl = reader.readText(t, m_templates);
+        ++cases;
+        if (tpl) {
+            ++accepted;
+            QVERIFY(reader.error().isEmpty());
+        } else {
+            QVERIFY2(!reader.error().isEmpty(), qPrintable(t.left(200)));
+            QVERIFY(reader.errorLine() >= 0 && reader.errorLine() <= t.count(QLatin1Char('\n')) + 1);
+        }
+    }
+    qInfo("%d mutated templates, %d accepted", cases, accepted);
+    QVERIFY(cases > 100);
+    QVERIFY(peakMb() - before < 200);
+}
+
 void TstReportEngine::missingElementIsIgnored()
 {
     MessageRecorder rec;
@@ -867,6 +1018,60 @@ end
     QVERIFY(!runner.exportToFile(outPath(QStringLiteral("carta.csv"))));
     QVERIFY(!QFile::exists(outPath(QStringLiteral("carta.csv"))));
     CHECK_MESSAGES(rec);
+}
+
+// Texts a spreadsheet would run as formulas reach the CSV file as plain text; numbers stay numbers.
+void TstReportEngine::csvFormulasNeutralised()
+{
+    MessageRecorder rec;
+    writeTemplate(QStringLiteral("Celulas"), QStringLiteral(R"RTM(
+page size=A4 margins=10
+band pageHeader height=6
+  text x=0 y=0 w=60 h=5 text="Texto"
+  text x=62 y=0 w=30 h=5 text="Valor"
+end
+band detail pipeline=Celulas height=5
+  field x=0 y=0 w=60 h=5 field=TEXTO
+  field x=62 y=0 w=30 h=5 field=VALOR format="0.0"
+end
+)RTM"));
+    struct Caso {
+        QVariant texto, valor;
+        QString esperado;
+    };
+    const QList<Caso> casos = {
+        {QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"), 1, QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\";1,0")},
+        {QStringLiteral("+55 11 5555"), 2, QStringLiteral("'+55 11 5555;2,0")},
+        {QStringLiteral("-2+3"), 3, QStringLiteral("'-2+3;3,0")},
+        {QStringLiteral("@SUM(A1)"), 4, QStringLiteral("'@SUM(A1);4,0")},
+        {QStringLiteral("-3,5"), -3.5, QStringLiteral("'-3,5;-3,5")},            // a text that looks like a number
+        {QStringLiteral("Plasma"), -1250.5, QStringLiteral("Plasma;-1250,5")}, // a number stays a number
+        {QStringLiteral("a=b"), 0, QStringLiteral("a=b;0,0")},
+    };
+    InMemoryPipeline p(QStringLiteral("Celulas"), {QStringLiteral("TEXTO"), QStringLiteral("VALOR")});
+    QStringList expected{QStringLiteral("Texto;Valor")};
+    for (const Caso &c : casos) {
+        p.addRow({c.texto, c.valor});
+        expected << c.esperado;
+    }
+    ReportRunner runner;
+    runner.setTemplateFolder(m_templates);
+    runner.bindPipeline(&p);
+    QVERIFY(runner.load(QStringLiteral("Celulas")));
+    const QString csv = outPath(QStringLiteral("celulas.csv"));
+    QVERIFY(runner.exportToFile(csv));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines, expected);
+    CHECK_MESSAGES(rec);
+
+    // the rule itself, on cells of every kind
+    QCOMPARE(ReportExport::neutralizeCsvCell(QStringLiteral("\tx"), QVariant()), QStringLiteral("'\tx"));
+    QCOMPARE(ReportExport::neutralizeCsvCell(QStringLiteral("-7"), 7), QStringLiteral("-7"));
+    QCOMPARE(ReportExport::neutralizeCsvCell(QStringLiteral("-7"), QStringLiteral("-7")), QStringLiteral("'-7"));
+    QCOMPARE(ReportExport::neutralizeCsvCell(QStringLiteral("-7+1"), -6), QStringLiteral("'-7+1"));
+    QCOMPARE(ReportExport::neutralizeCsvCell(QString(), QVariant()), QString());
 }
 
 // The "Screen" device: a maximised preview at 95 %, page navigation, and its print command
