@@ -2,6 +2,7 @@
 #include "Registro.h"
 #include "core/DataModule.h"
 #include "core/MenuPrincipal.h"
+#include "core/Translations.h"
 #include "reports/DataRel.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Cruorix"));
+    installQtTranslations(app);
     TDM dm;
     DM = &dm;
     const bool configured = dm.startUp();
