@@ -212,6 +212,13 @@ void TfrmPaciente::montaBusca()
     g1->addWidget(edtLocNome, 1, 1);
     g1->addWidget(rbMatricula, 2, 0);
     g1->addWidget(edtLocMatricula, 2, 1);
+    chkQualquerParte = new QCheckBox(QStringLiteral("Qualquer parte do nome"), grpLocalizar);
+    chkQualquerParte->setObjectName(QStringLiteral("chkQualquerParte"));
+    connect(chkQualquerParte, &QCheckBox::toggled, rbNome, [this](bool on) {
+        if (on)
+            rbNome->setChecked(true);
+    });
+    g1->addWidget(chkQualquerParte, 3, 1);
     btnLocalizar = botaoComando(QStringLiteral("F2 - Localizar"), 2, grpLocalizar, QStringLiteral("btnLocalizar"));
     btnMostrarTodos = botaoComando(QStringLiteral("F3 - Mostrar Todos"), 2, grpLocalizar, QStringLiteral("btnMostrarTodos"));
     g1->addWidget(btnLocalizar, 0, 2);
@@ -547,7 +554,8 @@ void TfrmPaciente::abreLista(Lista lista, const QVariant &valor)
         param = QStringLiteral("xRG");
         break;
     case Lista::Nome:
-        filtro = QStringLiteral("where upper(P.Nome) starting with :xNome order by upper(P.Nome)");
+    case Lista::ParteDoNome:
+        filtro = filtroPessoasPorNome(lista == Lista::ParteDoNome);
         param = QStringLiteral("xNome");
         break;
     case Lista::Matricula:
@@ -590,7 +598,7 @@ void TfrmPaciente::selecionaLinha(int row)
 void TfrmPaciente::btnLocalizarClick()
 {
     if (rbNome->isChecked()) {
-        abreLista(Lista::Nome, edtLocNome->text().toUpper());
+        abreLista(chkQualquerParte->isChecked() ? Lista::ParteDoNome : Lista::Nome, edtLocNome->text().toUpper());
     } else if (rbMatricula->isChecked()) {
         bool ok = false;
         const int codigo = edtLocMatricula->text().trimmed().toInt(&ok);

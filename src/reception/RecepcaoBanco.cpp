@@ -45,3 +45,9 @@ DecisaoPortao ReservaDoadorParaDoacao(db::Transaction &tr, int codDoador, const 
         throw db::DbError(QStringLiteral("Registro não encontrado: foi alterado ou excluído em outra estação."));
     return PortaoDoacao(LeUltimaDoacao(tr, codDoador), dataSistema);
 }
+
+QString filtroPessoasPorNome(bool qualquerParte)
+{
+    return qualquerParte ? QStringLiteral("where P.Nome containing :xNome order by upper(P.Nome)")
+                         : QStringLiteral("where upper(P.Nome) starting with :xNome order by upper(P.Nome)");
+}

@@ -266,6 +266,56 @@ private slots:
         CHECK_MESSAGES(*rec);
     }
 
+    void buscaSemAcentoEPorParteDoNome()
+    {
+        Pessoa p;
+        for (const char *nome : {"JOSÉ DA CONCEIÇÃO", "José Antônio Pereira", "JOSEFA LIMA", "MARIA CONCEICAO",
+                                 "JOAO JOSE"}) {
+            p.nome = QString::fromUtf8(nome);
+            p.rg.clear();
+            criaPessoa(p);
+        }
+        auto w = janela();
+
+        // the start of the name, typed without accents and in lower case; the reader's order
+        w->edtLocNome->setFocus();
+        QTest::keyClicks(w->edtLocNome, QStringLiteral("jose"));
+        QVERIFY(!w->chkQualquerParte->isChecked());
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QCOMPARE(nomesDaLista(*w), (QStringList {"José Antônio Pereira", "JOSÉ DA CONCEIÇÃO", "JOSEFA LIMA"}));
+        // answered by the name index, not by reading every person
+        {
+            db::Query q(DM->Transacao1, w->qrPacienteDoador.selectSql());
+            const QString plano = q.plan();
+            QVERIFY2(plano.contains(QStringLiteral("IX_PACIENTEDOADOR_NOME")) && !plano.contains(QStringLiteral("P NATURAL")),
+                     qPrintable(plano));
+        }
+
+        // any part of the name: a surname, also without accents
+        w->edtLocRG->setFocus();
+        w->chkQualquerParte->click();
+        QVERIFY(w->rbNome->isChecked()); // the box chose the name search
+        w->edtLocNome->clear();
+        w->edtLocNome->setFocus();
+        QTest::keyClicks(w->edtLocNome, QStringLiteral("conceicao"));
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QCOMPARE(nomesDaLista(*w), (QStringList {"JOSÉ DA CONCEIÇÃO", "MARIA CONCEICAO"}));
+        w->edtLocNome->clear();
+        QTest::keyClicks(w->edtLocNome, QStringLiteral("JOSE"));
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QCOMPARE(nomesDaLista(*w), (QStringList {"JOAO JOSE", "José Antônio Pereira", "JOSÉ DA CONCEIÇÃO", "JOSEFA LIMA"}));
+        // a "%" is still a character
+        w->edtLocNome->setText(QStringLiteral("%"));
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QVERIFY(nomesDaLista(*w).isEmpty());
+        // the box off again: back to the start of the name
+        w->chkQualquerParte->click();
+        w->edtLocNome->setText(QStringLiteral("CONCEICAO"));
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QVERIFY(nomesDaLista(*w).isEmpty());
+        CHECK_MESSAGES(*rec);
+    }
+
     void mostrarTodosELocalizacaoNaLista()
     {
         // more persons than the grid fetches at once
@@ -293,7 +343,6 @@ private slots:
         QTest::keyClicks(w->edtLoc2Nome, QStringLiteral("5"));
         QCOMPARE(nomeAtual(), QStringLiteral("PESSOA 0350"));
         // back to an earlier name
-        w->edtLoc2Nome->clear();
         QTest::keyClicks(w->edtLoc2Nome, QStringLiteral("PESSOA 001"));
         QCOMPARE(nomeAtual(), QStringLiteral("PESSOA 0010"));
         // by RG prefix
