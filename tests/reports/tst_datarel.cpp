@@ -84,6 +84,34 @@ private slots:
         CHECK_MESSAGES(rec);
     }
 
+    void longNamesPrintWhole()
+    {
+        // the longest names the columns hold: a hospital of 40 characters, persons of 100
+        TestEnv env;
+        TDM *dm = env.startDM();
+        fixture(*dm);
+        const QString hospital = QStringLiteral("HOSPITAL REGIONAL DE URGÊNCIA E TRAUMAS");  // 39
+        const QString paciente = QStringLiteral("MARIA DA CONCEIÇÃO APARECIDA DE NOSSA SENHORA DOS PRAZERES E "
+                                                "CAVALCANTI DE OLIVEIRA SOUZA");
+        QVERIFY(paciente.size() <= 100);
+        exec(*dm, QStringLiteral("insert into HOSPITAL (CONTROLE, HOSPITAL) values (9001, '%1')").arg(hospital));
+        exec(*dm, QStringLiteral("update PACIENTEDOADOR set NOME = '%1' where CONTROLE = 90002").arg(paciente));
+        exec(*dm, QStringLiteral("insert into TRANSFUSOES (CONTROLE, CODPACIENTE, HOSPITAL, FINALIZADA) "
+                                 "values (9001, 90002, 9001, 'N')"));
+        dm->Transacao1.commitRetaining();
+        MessageRecorder rec;
+        QCOMPARE(DMRel->imprimeFichaCadastral(TDMRel::FiltroFicha::daDoacao(90020), ReportRunner::Device::Printer),
+                 TDMRel::ResultadoFicha::Impresso);
+        CHECK_MESSAGES(rec);
+        // read back in reading order (each box's lines together), line breaks of a wrapped box joined
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {DMRel->Relatorio.lastFiles().first(), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        QVERIFY2(texto.contains(hospital), qPrintable(texto));
+        QVERIFY2(texto.contains(paciente), qPrintable(texto));
+    }
+
     void missingTemplateNamesTheFile()
     {
         TestEnv env;
