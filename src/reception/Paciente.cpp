@@ -923,9 +923,9 @@ void TfrmPaciente::btnImprimirClick()
 void TfrmPaciente::imprimeFichaCadastral()
 {
     DMRel->Relatorio.setParentWidget(this);
-    const auto r = DMRel->imprimeFichaCadastral(TDMRel::FiltroFicha::aguardandoTriagemDoDoador(codigoPessoa()),
-                                                ReportRunner::Device::Printer);
-    if (r == TDMRel::ResultadoFicha::SemDoacoes)
+    const auto r = DMRel->fichaCadastral.imprime(FichaCadastral::Filtro::aguardandoTriagemDoDoador(codigoPessoa()),
+                                                 ReportRunner::Device::Printer);
+    if (r == FichaCadastral::Resultado::SemDoacoes)
         msgAviso(QStringLiteral("Não há doações Lançadas!"));
 }
 
