@@ -343,6 +343,7 @@ private slots:
         QTest::keyClicks(w->edtLoc2Nome, QStringLiteral("5"));
         QCOMPARE(nomeAtual(), QStringLiteral("PESSOA 0350"));
         // back to an earlier name
+        w->edtLoc2Nome->clear();
         QTest::keyClicks(w->edtLoc2Nome, QStringLiteral("PESSOA 001"));
         QCOMPARE(nomeAtual(), QStringLiteral("PESSOA 0010"));
         // by RG prefix
