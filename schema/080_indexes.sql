@@ -7,7 +7,9 @@
 -- STARTING WITH :x). NOME is collated WIN_PTBR, which ignores case and
 -- accents, and an index takes the collation of its column or expression:
 -- both indexes below find "JOSÉ" from "JOSE" or "jose". A search by any part
--- of the name (CONTAINING) cannot use an index and reads the whole table.
+-- of the name (CONTAINING) cannot use an index: it reads the table once and
+-- sorts the matches (ordered by an expression no index answers, so that the
+-- engine does not walk the name index row by row instead).
 
 -- Persons
 CREATE INDEX IX_PACIENTEDOADOR_NOME_UPPER ON PACIENTEDOADOR COMPUTED BY (UPPER(NOME));

@@ -58,13 +58,19 @@ int main(int argc, char **argv)
          QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where upper(NOME) starting with :x "
                         "order by upper(NOME)"),
          {}, {{QStringLiteral("x"), QStringLiteral("JOSE")}}},
-        // any part of the name (the person window's surname search): no index can answer it;
-        // a common surname fills the first screen early, a text that matches nobody reads every row
+        // any part of the name (the person window's surname search): no index can answer it, so the
+        // table is read once in storage order and the matches sorted; walking the name index
+        // instead (the last line) is quick for a common surname but reads every row at random
+        // for a text that matches nobody
         {"any part: common surname", "PACIENTEDOADOR",
          QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where NOME containing :x "
-                        "order by upper(NOME)"),
+                        "order by upper(NOME) collate WIN_PTBR"),
          {}, {{QStringLiteral("x"), sobrenome}}},
         {"any part: matches nobody", "PACIENTEDOADOR",
+         QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where NOME containing :x "
+                        "order by upper(NOME) collate WIN_PTBR"),
+         {}, {{QStringLiteral("x"), QStringLiteral("QXZW")}}},
+        {"any part, by name index: none", "PACIENTEDOADOR",
          QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where NOME containing :x "
                         "order by upper(NOME)"),
          {}, {{QStringLiteral("x"), QStringLiteral("QXZW")}}},

@@ -300,6 +300,12 @@ private slots:
         QTest::keyClicks(w->edtLocNome, QStringLiteral("conceicao"));
         QTest::keyClick(w->edtLocNome, Qt::Key_F2);
         QCOMPARE(nomesDaLista(*w), (QStringList {"JOSÉ DA CONCEIÇÃO", "MARIA CONCEICAO"}));
+        {
+            // read once and sorted, not by walking the name index row by row (see filtroPessoasPorNome)
+            db::Query q(DM->Transacao1, w->qrPacienteDoador.selectSql());
+            const QString plano = q.plan();
+            QVERIFY2(plano.contains(QStringLiteral("SORT")) && !plano.contains(QStringLiteral("ORDER IX_")), qPrintable(plano));
+        }
         w->edtLocNome->clear();
         QTest::keyClicks(w->edtLocNome, QStringLiteral("JOSE"));
         QTest::keyClick(w->edtLocNome, Qt::Key_F2);
