@@ -266,7 +266,7 @@ private slots:
         CHECK_MESSAGES(*rec);
     }
 
-    void buscaSemAcentoEPorParteDoNome()
+    void nameSearchIgnoresAccentsAndFindsAnyPart()
     {
         Pessoa p;
         for (const char *nome : {"JOSÉ DA CONCEIÇÃO", "José Antônio Pereira", "JOSEFA LIMA", "MARIA CONCEICAO",
