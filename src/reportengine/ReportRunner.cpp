@@ -4,6 +4,7 @@
 #include "TemplateReader.h"
 
 #include "core/Messages.h"
+#include "db/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +44,7 @@ bool ReportRunner::loadFile(const QString &path)
     TemplateReader reader;
     m_template = reader.readFile(path);
     if (!m_template) {
+        qCWarning(lcReport).noquote() << "template refused:" << reader.error();
         msgAlerta(reader.error());
         return false;
     }
@@ -107,6 +109,7 @@ std::shared_ptr<RenderedReport> ReportRunner::render()
         engine.addBandHook(m_template->findBand(h.first), h.second);
     std::unique_ptr<RenderedReport> out = engine.run();
     if (!out) {
+        qCWarning(lcReport).noquote() << "report failed:" << engine.error();
         msgAlerta(engine.error());
         return nullptr;
     }
