@@ -4,9 +4,9 @@
 CREATE TABLE PACIENTEDOADOR (
   CONTROLE         INTEGER NOT NULL,      -- "Matricula"
   RG               VARCHAR(11),
-  NOME             VARCHAR(100),
-  NOMEPAI          VARCHAR(100),
-  NOMEMAI          VARCHAR(100),
+  NOME             VARCHAR(100) COLLATE WIN_PTBR,
+  NOMEPAI          VARCHAR(100) COLLATE WIN_PTBR,
+  NOMEMAI          VARCHAR(100) COLLATE WIN_PTBR,
   NATURALIDADE     INTEGER,               -- town of birth
   NACIONALIDADE    INTEGER,
   DATANASC         DATE,

@@ -3,13 +3,22 @@
 --
 -- Note for queries: Firebird uses an index for a prefix search only with
 -- STARTING WITH (or LIKE with a literal pattern); LIKE with a parameter
--- scans the table. Name prefix: UPPER(NOME) STARTING WITH :x.
+-- scans the table. Name prefix: UPPER(NOME) STARTING WITH :x (or NOME
+-- STARTING WITH :x). NOME is collated WIN_PTBR, which ignores case and
+-- accents, and an index takes the collation of its column or expression:
+-- both indexes below find "JOSÉ" from "JOSE" or "jose". A search by any part
+-- of the name (CONTAINING) cannot use an index: it reads the table once and
+-- sorts the matches (ordered by an expression no index answers, so that the
+-- engine does not walk the name index row by row instead).
 
 -- Persons
 CREATE INDEX IX_PACIENTEDOADOR_NOME_UPPER ON PACIENTEDOADOR COMPUTED BY (UPPER(NOME));
 CREATE INDEX IX_PACIENTEDOADOR_RG_UPPER ON PACIENTEDOADOR COMPUTED BY (UPPER(RG));
 CREATE INDEX IX_PACIENTEDOADOR_NOME ON PACIENTEDOADOR (NOME);
 CREATE INDEX IX_PACIENTEDOADOR_PACIENTE ON PACIENTEDOADOR (PACIENTE, NOME);
+
+-- Towns by name (lists and the hospital filter by town)
+CREATE INDEX IX_MUNICIPIOS_DESCRICAO ON MUNICIPIOS (DESCRICAO);
 
 -- Donations: bag number (unique once a bag exists; 0 or empty means no bag)
 CREATE INDEX IX_DOACOES_NBOLSA ON DOACOES (NBOLSA);

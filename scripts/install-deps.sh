@@ -5,7 +5,8 @@ profile=${1:-run}
 
 pkgs=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev
       firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-      libzint-dev libsodium-dev libxlsxwriter-dev fonts-dejavu-core)
+      libzint-dev libsodium-dev libxlsxwriter-dev fonts-dejavu-core
+      qt6-translations-l10n)
 if [ "$profile" = test ]; then
   pkgs+=(firebird3.0-server poppler-utils zbar-tools xvfb xauth unzip)
 fi

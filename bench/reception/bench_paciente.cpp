@@ -8,9 +8,11 @@
 #include "db/Query.h"
 #include "reception/Doacoes.h"
 #include "reception/Paciente.h"
+#include "reception/RecepcaoBanco.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -104,8 +106,31 @@ int main(int argc, char **argv)
         QTest::keyClick(w.edtLocNome, Qt::Key_F2);
     });
     linha(qPrintable(QStringLiteral("name search \"%1\" (prefix)").arg(prefixo)), p,
-          motor(base + QStringLiteral("where upper(P.Nome) starting with :x order by upper(P.Nome)"), prefixo),
+          motor(base + filtroPessoasPorNome(false), prefixo),
           ds.rowCount());
+
+    // typed without the accent: "JOSE" finds the persons named "JOSÉ ..." through the name index
+    p = janela([&] {
+        w.edtLocNome->setText(QStringLiteral("JOSE"));
+        w.rbNome->setChecked(true);
+        QTest::keyClick(w.edtLocNome, Qt::Key_F2);
+    });
+    linha("name search \"JOSE\" (prefix, finds JOSÉ)", p, motor(base + filtroPessoasPorNome(false), QStringLiteral("JOSE")),
+          ds.rowCount());
+    std::printf("  first: %s\n", ds.isEmpty() ? "(none)" : qPrintable(ds.valueAt(0, ds.fieldIndex(QStringLiteral("NOME"))).toString()));
+
+    // any part of the name: a surname, and a text nobody's name has (the whole table is read)
+    const QString sobrenome = nomeFim.section(QLatin1Char(' '), -1);
+    for (const QString &parte : {sobrenome, QStringLiteral("QXZW")}) {
+        p = janela([&] {
+            w.chkQualquerParte->setChecked(true);
+            w.edtLocNome->setText(parte);
+            QTest::keyClick(w.edtLocNome, Qt::Key_F2);
+        });
+        linha(qPrintable(QStringLiteral("name search \"%1\" (any part)").arg(parte)), p,
+              motor(base + filtroPessoasPorNome(true), parte), ds.rowCount());
+    }
+    w.chkQualquerParte->setChecked(false);
 
     p = janela([&] {
         w.edtLocMatricula->setText(QString::number(codigo));

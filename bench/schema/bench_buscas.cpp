@@ -43,6 +43,7 @@ int main(int argc, char **argv)
     Query pick(tr, QStringLiteral("select first 1 skip 1000 NOME, RG from PACIENTEDOADOR where RG is not null"));
     pick.open();
     const QString nome = pick.value(0).toString().left(6), rg = pick.value(1).toString();
+    const QString sobrenome = pick.value(0).toString().section(QLatin1Char(' '), -1);
     Query bag(tr, QStringLiteral("select max(NBOLSA) from DOACOES"));
     bag.open();
     const qint64 bolsa = bag.value(0).toLongLong() - 500;
@@ -52,6 +53,27 @@ int main(int argc, char **argv)
          QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where upper(NOME) starting with :x "
                         "order by upper(NOME)"),
          {}, {{QStringLiteral("x"), nome.toUpper()}}},
+        // typed without the accent: the WIN_PTBR collation of NOME finds "JOSÉ ..." through the same index
+        {"name prefix JOSE (finds JOSÉ)", "PACIENTEDOADOR",
+         QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where upper(NOME) starting with :x "
+                        "order by upper(NOME)"),
+         {}, {{QStringLiteral("x"), QStringLiteral("JOSE")}}},
+        // any part of the name (the person window's surname search): no index can answer it, so the
+        // table is read once in storage order and the matches sorted; walking the name index
+        // instead (the last line) is quick for a common surname but reads every row at random
+        // for a text that matches nobody
+        {"any part: common surname", "PACIENTEDOADOR",
+         QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where NOME containing :x "
+                        "order by upper(NOME) collate WIN_PTBR"),
+         {}, {{QStringLiteral("x"), sobrenome}}},
+        {"any part: matches nobody", "PACIENTEDOADOR",
+         QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where NOME containing :x "
+                        "order by upper(NOME) collate WIN_PTBR"),
+         {}, {{QStringLiteral("x"), QStringLiteral("QXZW")}}},
+        {"any part, by name index: none", "PACIENTEDOADOR",
+         QStringLiteral("select first 50 CONTROLE, NOME, RG from PACIENTEDOADOR where NOME containing :x "
+                        "order by upper(NOME)"),
+         {}, {{QStringLiteral("x"), QStringLiteral("QXZW")}}},
         {"RG", "PACIENTEDOADOR", QStringLiteral("select CONTROLE, NOME from PACIENTEDOADOR where RG = :x"), {},
          {{QStringLiteral("x"), rg}}},
         {"bag number", "DOACOES", QStringLiteral("select CONTROLE, CODDOADOR from DOACOES where NBOLSA = :x"), {},

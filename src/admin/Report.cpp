@@ -95,10 +95,10 @@ int runReportCommand(const QStringList &args)
             rejeicoes.open();
         } else if (ready && fonte == QLatin1String("FichaCadastral")) {
             const int doador = params.value(QStringLiteral("xcoddoador")).toInt();
-            TDMRel::FiltroFicha filtro;
+            FichaCadastral::Filtro filtro;
             filtro.codDoador = doador;
             filtro.codDoacao = params.value(QStringLiteral("xcoddoacao")).toInt();
-            ready = doador > 0 && rel.abreFichaCadastral(filtro);
+            ready = doador > 0 && rel.fichaCadastral.abre(filtro);
             if (!ready)
                 std::cerr << "FichaCadastral needs --param xCodDoador=N of an existing person" << std::endl;
         }

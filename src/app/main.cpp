@@ -4,6 +4,7 @@
 #include "core/MenuPrincipal.h"
 #include "core/Sinais.h"
 #include "db/Database.h"
+#include "core/Translations.h"
 #include "reports/DataRel.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     Sinais::instala();
     db::Database::setAfterAttach([] { Sinais::instala(); });
     Sinais::encerraLoopAoSinal(&app);
+    installQtTranslations(app);
     TDM dm;
     DM = &dm;
     const bool configured = dm.startUp();

@@ -1,7 +1,7 @@
 #include "DataModule.h"
 #include "Funcoes.h"
 #include "Messages.h"
-#include "db/DbLog.h"
+#include "db/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,41 +67,15 @@ TDM::TDM(QObject *parent)
       Transacao3(Cruorix, QStringLiteral("Transacao3")),
       Transacao4(Cruorix, QStringLiteral("Transacao4")),
       Transacao5(Cruorix, QStringLiteral("Transacao5")),
-      qrComboCordaPele(Transacao1), qrComboEstadoCivil(Transacao1), qrComboNacionalidade(Transacao1),
-      qrComboProfissao(Transacao1), qrComboMedicos(Transacao1), qrComboEstado(Transacao1),
-      qrComboMunicipio(Transacao1), qrComboExames(Transacao1), qrComboCampanha(Transacao1),
-      qrComboConvenio(Transacao1), qrComboHospital(Transacao1), qrCboGrupoSanguineo(Transacao1),
-      qrCboFatorRH(Transacao1), qrCboMotivoDoacao(Transacao1), qrCboPaciente(Transacao1), qrProdutos(Transacao1),
-      qrCboAgencias(Transacao2), qrCboTipoConvenio(Transacao2), qrLogon(Transacao1), qrUsuarios(Transacao1)
+      qrLogon(Transacao1), qrUsuarios(Transacao1)
 {
     qrLogon.setSelectSql(QStringLiteral("select * from Usuarios where Usuario = :xUsuario"));
     qrUsuarios.setSelectSql(QStringLiteral("select * from Usuarios order by Usuario"));
     qrUsuarios.setTable(QStringLiteral("USUARIOS"), {QStringLiteral("CODUSUARIO")});
     qrUsuarios.setKeyGenerator(QStringLiteral("CODUSUARIO"), QStringLiteral("CODUSUARIO"));
-    qrComboCordaPele.setSelectSql(QStringLiteral("select Controle, Descricao from CORDAPELE order by Descricao"));
-    qrComboEstadoCivil.setSelectSql(QStringLiteral("select Controle, Descricao from EstadoCivil order by Descricao"));
-    qrComboNacionalidade.setSelectSql(QStringLiteral("select Controle, Descricao from Nacionalidade order by Descricao"));
-    qrComboProfissao.setSelectSql(QStringLiteral("select Controle, Descricao from Profissao order by Descricao"));
-    qrComboMedicos.setSelectSql(QStringLiteral("select Controle, Medico, CRM from Medicos order by Medico"));
-    qrComboEstado.setSelectSql(QStringLiteral("select Controle, Descricao, Sigla from Estado order by Descricao"));
-    qrComboMunicipio.setSelectSql(QStringLiteral(
-        "select Municipios.Controle, Municipios.Descricao, Municipios.CodEstado, Estado.Descricao as Estado, "
-        "Estado.Sigla from Municipios left join Estado on Estado.Controle = Municipios.CodEstado "
-        "order by Municipios.Descricao"));
-    qrComboExames.setSelectSql(QStringLiteral("select Controle, Descricao, Metodo from Exames order by Controle"));
-    qrComboCampanha.setSelectSql(QStringLiteral("select CONTROLE, DESCRICAO from CAMPANHA order by Descricao"));
-    qrComboConvenio.setSelectSql(QStringLiteral("select CONTROLE, DESCRICAO from CONVENIO order by Descricao"));
-    qrComboHospital.setSelectSql(QStringLiteral("select HOSPITAL, CONTROLE from HOSPITAL order by Hospital"));
-    qrCboGrupoSanguineo.setSelectSql(QStringLiteral("select CONTROLE, DESCRICAO from GRUPOSANGUINEO order by Controle"));
-    qrCboFatorRH.setSelectSql(QStringLiteral("select CONTROLE, DESCRICAO, SIGLA from FATORRH order by Controle"));
-    qrCboMotivoDoacao.setSelectSql(
-        QStringLiteral("select CONTROLE, DESCRICAO, ESPECIFICAPACIENTE from MOTIVODOACAO order by DESCRICAO"));
-    qrCboPaciente.setSelectSql(
-        QStringLiteral("select CONTROLE, NOME from PACIENTEDOADOR where Paciente = 'S' order by Nome"));
-    qrProdutos.setSelectSql(QStringLiteral(
-        "select CodProduto, Sigla || ' - ' || Descricao as Produto, Validade from Produtos order by Sigla"));
-    qrCboAgencias.setSelectSql(QStringLiteral("select * from Agencias order by Agencia"));
-    qrCboTipoConvenio.setSelectSql(QStringLiteral("select * from Convenio_Tipo order by Tipo_Convenio"));
+#define TDM_LISTA_SQL(nome, transacao, sql) nome.setSelectSql(QStringLiteral(sql));
+    TDM_LISTAS(TDM_LISTA_SQL)
+#undef TDM_LISTA_SQL
 }
 
 TDM::~TDM()
@@ -117,10 +91,9 @@ TDM::~TDM()
 
 QList<db::Dataset *> TDM::lookupLists()
 {
-    return {&qrComboCordaPele, &qrComboEstadoCivil, &qrComboNacionalidade, &qrComboProfissao, &qrComboMedicos,
-            &qrComboEstado, &qrComboMunicipio, &qrComboExames, &qrComboCampanha, &qrComboConvenio,
-            &qrComboHospital, &qrCboGrupoSanguineo, &qrCboFatorRH, &qrCboMotivoDoacao, &qrCboPaciente,
-            &qrProdutos, &qrCboAgencias, &qrCboTipoConvenio};
+#define TDM_LISTA_ENDERECO(nome, transacao, sql) &nome,
+    return {TDM_LISTAS(TDM_LISTA_ENDERECO)};
+#undef TDM_LISTA_ENDERECO
 }
 
 bool TDM::startUp(const QString &iniPath)

@@ -30,6 +30,34 @@ extern const QString kDefaultChaveEmbaralhamento;
 extern const QString kMsgIniInvalido;
 extern const QString kMsgErroAbrirBanco;
 
+// The shared lookup lists of the data module: name, transaction, select. Each is a
+// dataset member of TDM under its name (windows reopen one by that name after
+// changing its table), opened at start-up in this order. Adding a list is one line.
+#define TDM_LISTAS(X)                                                                                              \
+    X(qrComboCordaPele, Transacao1, "select Controle, Descricao from CORDAPELE order by Descricao")                \
+    X(qrComboEstadoCivil, Transacao1, "select Controle, Descricao from EstadoCivil order by Descricao")            \
+    X(qrComboNacionalidade, Transacao1, "select Controle, Descricao from Nacionalidade order by Descricao")        \
+    X(qrComboProfissao, Transacao1, "select Controle, Descricao from Profissao order by Descricao")                \
+    X(qrComboMedicos, Transacao1, "select Controle, Medico, CRM from Medicos order by Medico")                     \
+    X(qrComboEstado, Transacao1, "select Controle, Descricao, Sigla from Estado order by Descricao")               \
+    X(qrComboMunicipio, Transacao1,                                                                                \
+      "select Municipios.Controle, Municipios.Descricao, Municipios.CodEstado, Estado.Descricao as Estado, "       \
+      "Estado.Sigla from Municipios left join Estado on Estado.Controle = Municipios.CodEstado "                   \
+      "order by Municipios.Descricao")                                                                             \
+    X(qrComboExames, Transacao1, "select Controle, Descricao, Metodo from Exames order by Controle")               \
+    X(qrComboCampanha, Transacao1, "select CONTROLE, DESCRICAO from CAMPANHA order by Descricao")                  \
+    X(qrComboConvenio, Transacao1, "select CONTROLE, DESCRICAO from CONVENIO order by Descricao")                  \
+    X(qrComboHospital, Transacao1, "select HOSPITAL, CONTROLE from HOSPITAL order by Hospital")                    \
+    X(qrCboGrupoSanguineo, Transacao1, "select CONTROLE, DESCRICAO from GRUPOSANGUINEO order by Controle")         \
+    X(qrCboFatorRH, Transacao1, "select CONTROLE, DESCRICAO, SIGLA from FATORRH order by Controle")                \
+    X(qrCboMotivoDoacao, Transacao1,                                                                               \
+      "select CONTROLE, DESCRICAO, ESPECIFICAPACIENTE from MOTIVODOACAO order by DESCRICAO")                       \
+    X(qrCboPaciente, Transacao1, "select CONTROLE, NOME from PACIENTEDOADOR where Paciente = 'S' order by Nome")   \
+    X(qrProdutos, Transacao1,                                                                                      \
+      "select CodProduto, Sigla || ' - ' || Descricao as Produto, Validade from Produtos order by Sigla")          \
+    X(qrCboAgencias, Transacao2, "select * from Agencias order by Agencia")                                        \
+    X(qrCboTipoConvenio, Transacao2, "select * from Convenio_Tipo order by Tipo_Convenio")
+
 // The main data module: the connection, its five transactions, the process-wide
 // values and the shared lookup lists.
 class TDM : public QObject {
@@ -67,25 +95,10 @@ public:
     int CodUsuarioColeta = 0;
     bool IntercorrenciaSemDoacao = false;
 
-    // shared lookup lists, opened at start-up in this order
-    db::Dataset qrComboCordaPele;
-    db::Dataset qrComboEstadoCivil;
-    db::Dataset qrComboNacionalidade;
-    db::Dataset qrComboProfissao;
-    db::Dataset qrComboMedicos;
-    db::Dataset qrComboEstado;
-    db::Dataset qrComboMunicipio;
-    db::Dataset qrComboExames;
-    db::Dataset qrComboCampanha;
-    db::Dataset qrComboConvenio;
-    db::Dataset qrComboHospital;
-    db::Dataset qrCboGrupoSanguineo;
-    db::Dataset qrCboFatorRH;
-    db::Dataset qrCboMotivoDoacao;
-    db::Dataset qrCboPaciente;
-    db::Dataset qrProdutos;
-    db::Dataset qrCboAgencias;
-    db::Dataset qrCboTipoConvenio;
+    // shared lookup lists, opened at start-up in the order of TDM_LISTAS (one line each)
+#define TDM_LISTA_MEMBRO(nome, transacao, sql) db::Dataset nome{transacao};
+    TDM_LISTAS(TDM_LISTA_MEMBRO)
+#undef TDM_LISTA_MEMBRO
     QList<db::Dataset *> lookupLists();
 
     // the logged-in user's row (open for the whole run after a login)

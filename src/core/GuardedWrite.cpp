@@ -2,7 +2,7 @@
 
 #include "Messages.h"
 
-#include "db/DbLog.h"
+#include "db/Log.h"
 
 
 bool isConcurrentChange(const db::DbError &e) { return e.isUpdateConflict() || e.isStaleRow(); }

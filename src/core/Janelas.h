@@ -29,3 +29,25 @@ void registerWindow(const QString &windowClass)
 {
     registerWindow(windowClass, [](QWidget *owner, const MenuCommand &) { return new W(owner); });
 }
+
+// The class name the menu opens a window by, taken from the class itself.
+template <typename W>
+QString windowClassName()
+{
+    static_assert(QtPrivate::HasQ_OBJECT_Macro<W>::Value, "a registered window declares Q_OBJECT");
+    return QString::fromLatin1(W::staticMetaObject.className());
+}
+
+// Registers a window class under its own class name, built with (owner) or by a factory:
+//   registerWindow<TfrmExames>();
+//   registerWindow<TfrmHistorico>(&TfrmHistorico::cria);
+template <typename W>
+void registerWindow()
+{
+    registerWindow<W>(windowClassName<W>());
+}
+template <typename W>
+void registerWindow(WindowFactory factory)
+{
+    registerWindow(windowClassName<W>(), std::move(factory));
+}

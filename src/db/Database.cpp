@@ -1,7 +1,7 @@
 #include "Database.h"
 #include "FbInternal.h"
+#include "Log.h"
 
-#include "DbLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +87,20 @@ bool isValidIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
+namespace {
+// Runs f; a database failure is logged under what was being done, then passed on.
+template <typename F>
+auto logged(const QString &what, F &&f, const QString &statement = {})
+{
+    try {
+        return f();
+    } catch (const DbError &e) {
+        logDbError(what.toUtf8().constData(), e, statement);
+        throw;
+    }
+}
+} // namespace
+
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Database &db, QString name) : m_db(db), m_name(std::move(name))
@@ -114,8 +128,8 @@ void Transaction::start()
         throw DbError::notConnected(m_db.name());
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_nowait};
-    m_handle = fb::call([&](ThrowStatusWrapper *st) {
-        return m_db.m_att->startTransaction(st, sizeof tpb, tpb);
+    m_handle = logged("start of " + m_name, [&] {
+        return fb::call([&](ThrowStatusWrapper *st) { return m_db.m_att->startTransaction(st, sizeof tpb, tpb); });
     });
 }
 
@@ -123,7 +137,7 @@ void Transaction::commit()
 {
     if (!m_handle)
         return;
-    fb::call([&](ThrowStatusWrapper *st) { m_handle->commit(st); });
+    logged("commit of " + m_name, [&] { fb::call([&](ThrowStatusWrapper *st) { m_handle->commit(st); }); });
     m_handle = nullptr; // commit releases the interface
     ++m_generation;
 }
@@ -132,7 +146,7 @@ void Transaction::rollback()
 {
     if (!m_handle)
         return;
-    fb::call([&](ThrowStatusWrapper *st) { m_handle->rollback(st); });
+    logged("rollback of " + m_name, [&] { fb::call([&](ThrowStatusWrapper *st) { m_handle->rollback(st); }); });
     m_handle = nullptr;
     ++m_generation;
 }
@@ -141,14 +155,14 @@ void Transaction::commitRetaining()
 {
     if (!m_handle)
         return;
-    fb::call([&](ThrowStatusWrapper *st) { m_handle->commitRetaining(st); });
+    logged("commitRetaining of " + m_name, [&] { fb::call([&](ThrowStatusWrapper *st) { m_handle->commitRetaining(st); }); });
 }
 
 void Transaction::rollbackRetaining()
 {
     if (!m_handle)
         return;
-    fb::call([&](ThrowStatusWrapper *st) { m_handle->rollbackRetaining(st); });
+    logged("rollbackRetaining of " + m_name, [&] { fb::call([&](ThrowStatusWrapper *st) { m_handle->rollbackRetaining(st); }); });
 }
 
 void Transaction::endQuietly()
@@ -204,7 +218,8 @@ void Database::attach(const ConnectParams &params, bool create)
         }
     } after;
     IMaster *m = fb::master();
-    m_att = fb::call([&](ThrowStatusWrapper *st) {
+    m_att = logged(create ? QStringLiteral("creation of ") + params.path : QStringLiteral("attachment to ") + params.path,
+                   [&] { return fb::call([&](ThrowStatusWrapper *st) {
         IXpbBuilder *dpb = fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
         struct Rel {
             IXpbBuilder *b;
@@ -231,7 +246,7 @@ void Database::attach(const ConnectParams &params, bool create)
         const unsigned char *buf = dpb->getBuffer(st);
         return create ? prov->createDatabase(st, p.constData(), len, buf)
                       : prov->attachDatabase(st, p.constData(), len, buf);
-    });
+    }); });
     m_params = params;
 }
 
@@ -268,7 +283,7 @@ qint64 Database::genId(const QString &generator, Transaction &tr)
     if (!isValidIdentifier(generator))
         throw DbError(QStringLiteral("Invalid generator name: %1").arg(generator));
     const QByteArray sql = QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator).toUtf8();
-    return fb::call([&](ThrowStatusWrapper *st) {
+    return logged(QStringLiteral("generator ") + generator, [&] { return fb::call([&](ThrowStatusWrapper *st) {
         // Result as BIGINT in an 8-byte buffer preceded by nothing else: build the message by hand.
         IMetadataBuilder *b = fb::master()->getMetadataBuilder(st, 1);
         b->setType(st, 0, SQL_INT64 + 1);
@@ -283,15 +298,17 @@ qint64 Database::genId(const QString &generator, Transaction &tr)
         ISC_INT64 v;
         memcpy(&v, buf.data() + off, sizeof v);
         return qint64(v);
-    });
+    }); }, QString::fromUtf8(sql));
 }
 
 void Database::executeImmediate(const QString &sql, Transaction &tr)
 {
     const QByteArray text = sql.toUtf8();
-    fb::call([&](ThrowStatusWrapper *st) {
-        attachment()->execute(st, tr.handle(), 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
-    });
+    logged(QStringLiteral("statement"), [&] {
+        fb::call([&](ThrowStatusWrapper *st) {
+            attachment()->execute(st, tr.handle(), 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+        });
+    }, sql);
 }
 
 } // namespace db

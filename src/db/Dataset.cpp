@@ -110,13 +110,27 @@ void Dataset::open()
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
         if (m_query->hasParam(it.key()))
             m_query->setParam(it.key(), it.value());
+    // a grid sees one reset: the first row is read inside it, without row signals of its
+    // own, and a select that fails still ends the reset (the grid is left empty, not broken)
     emit aboutToReset();
-    m_query->open();
-    buildFields();
     m_rows.clear();
-    m_allFetched = false;
     m_current = -1;
-    fetchMore(1);
+    try {
+        m_query->open();
+        buildFields();
+    } catch (...) {
+        m_query.reset();
+        m_allFetched = true;
+        emit reset();
+        throw;
+    }
+    m_allFetched = false;
+    if (m_query->isOpen() && !m_query->eof()) {
+        m_rows << m_query->row();
+        m_query->next();
+    }
+    if (!m_query->isOpen() || m_query->eof())
+        m_allFetched = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
@@ -263,7 +277,7 @@ DataField &Dataset::field(const QString &name)
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("Field %1 not found").arg(name));
+        unknownField(name, m_selectSql);
     return m_fields[i];
 }
 
@@ -290,7 +304,7 @@ QVariant Dataset::value(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("Field %1 not found").arg(name));
+        unknownField(name, m_selectSql);
     return value(i);
 }
 
@@ -298,7 +312,7 @@ QString Dataset::text(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("Field %1 not found").arg(name));
+        unknownField(name, m_selectSql);
     return formatValue(value(i), m_fields.at(i));
 }
 
@@ -308,7 +322,7 @@ void Dataset::setValue(const QString &name, const QVariant &v)
         throw DbError(QStringLiteral("Dataset is not in edit or insert mode"));
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("Field %1 not found").arg(name));
+        unknownField(name, m_selectSql);
     if (m_buffer.at(i) == v && m_buffer.at(i).isNull() == v.isNull())
         return;
     m_buffer[i] = v;
@@ -316,11 +330,19 @@ void Dataset::setValue(const QString &name, const QVariant &v)
     emit fieldChanged(m_fields.at(i).name());
 }
 
-bool Dataset::isModified(const QString &name) const { return m_changed.contains(fieldIndex(name)); }
+bool Dataset::isModified(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        unknownField(name, m_selectSql);
+    return m_changed.contains(i);
+}
 
 QVariant Dataset::oldValue(const QString &name) const
 {
     const int i = fieldIndex(name);
+    if (i < 0)
+        unknownField(name, m_selectSql);
     if (m_state == Insert || m_current < 0 || m_current >= m_rows.size())
         return QVariant();
     return m_rows.at(m_current).value(i);

@@ -1,17 +1,43 @@
 #include "DatasetModel.h"
 
+#include <QSet>
+
 namespace db {
+
+QString significadoStatus(const QString &coluna, const QVariant &valor)
+{
+    static const QSet<QString> colunas = {
+        QStringLiteral("STRIAGEM"), QStringLiteral("SCOLETA"), QStringLiteral("STIPAGEM"),
+        QStringLiteral("SFRACIONAMENTO"), QStringLiteral("SSOROLOGIA"), QStringLiteral("STATUS"),
+        QStringLiteral("TRIAGEM"), QStringLiteral("COLETA"), QStringLiteral("IMUNOHEMATOLOGIA"),
+        QStringLiteral("FRACIONAMENTO"), QStringLiteral("SOROLOGIA")};
+    if (!colunas.contains(coluna.toUpper()))
+        return {};
+    const QString v = valor.toString().trimmed().toUpper();
+    if (v == QLatin1String("AG"))
+        return QStringLiteral("Aguardando");
+    if (v == QLatin1String("L"))
+        return QStringLiteral("Liberado");
+    if (v == QLatin1String("IP"))
+        return QStringLiteral("Inapto provisório");
+    if (v == QLatin1String("ID"))
+        return QStringLiteral("Inapto definitivo");
+    return {};
+}
 
 DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(parent), m_ds(ds)
 {
-    connect(ds, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
-    connect(ds, &Dataset::reset, this, [this] { resolveColumns(); endResetModel(); });
-    connect(ds, &Dataset::rowsAboutToBeAppended, this, [this](int f, int l) { beginInsertRows({}, f, l); });
-    connect(ds, &Dataset::rowsAppended, this, [this] { endInsertRows(); });
-    connect(ds, &Dataset::rowAboutToBeInserted, this, [this](int r) { beginInsertRows({}, r, r); });
-    connect(ds, &Dataset::rowInserted, this, [this] { endInsertRows(); });
-    connect(ds, &Dataset::rowAboutToBeRemoved, this, [this](int r) { beginRemoveRows({}, r, r); });
-    connect(ds, &Dataset::rowRemoved, this, [this] { endRemoveRows(); });
+    // While a change is being reported (between its begin and the end of its end signal)
+    // no more rows are fetched: a view or checker reacting to the signal would otherwise
+    // start a second insertion inside the first.
+    connect(ds, &Dataset::aboutToReset, this, [this] { ++m_changing; beginResetModel(); });
+    connect(ds, &Dataset::reset, this, [this] { resolveColumns(); endResetModel(); --m_changing; });
+    connect(ds, &Dataset::rowsAboutToBeAppended, this, [this](int f, int l) { ++m_changing; beginInsertRows({}, f, l); });
+    connect(ds, &Dataset::rowsAppended, this, [this] { endInsertRows(); --m_changing; });
+    connect(ds, &Dataset::rowAboutToBeInserted, this, [this](int r) { ++m_changing; beginInsertRows({}, r, r); });
+    connect(ds, &Dataset::rowInserted, this, [this] { endInsertRows(); --m_changing; });
+    connect(ds, &Dataset::rowAboutToBeRemoved, this, [this](int r) { ++m_changing; beginRemoveRows({}, r, r); });
+    connect(ds, &Dataset::rowRemoved, this, [this] { endRemoveRows(); --m_changing; });
     connect(ds, &Dataset::rowChanged, this,
             [this](int r) { emit dataChanged(index(r, 0), index(r, columnCount() - 1)); });
     resolveColumns();
@@ -63,6 +89,10 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return formatValue(v, m_ds->field(f));
     if (role == Qt::EditRole)
         return v;
+    if (role == Qt::ToolTipRole) {
+        const QString s = significadoStatus(m_ds->field(f).name(), v);
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
     if (role == Qt::TextAlignmentRole) {
         const FieldType t = m_ds->field(f).info.type;
         if (t == FieldType::Integer || t == FieldType::BigInt || t == FieldType::Numeric || t == FieldType::Double)
@@ -83,7 +113,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_ds && m_ds->isOpen() && !m_ds->allFetched();
+    return !parent.isValid() && m_changing == 0 && m_ds && m_ds->isOpen() && !m_ds->allFetched();
 }
 
 void DatasetModel::fetchMore(const QModelIndex &parent)

@@ -6,6 +6,13 @@
 
 namespace db {
 
+// The meaning of a donation step status shown in a grid ("AG" → "Aguardando", "L" →
+// "Liberado", "IP" → "Inapto provisório", "ID" → "Inapto definitivo"), for the status
+// columns (STRIAGEM, SCOLETA, STIPAGEM, SFRACIONAMENTO, SSOROLOGIA, STATUS, and the
+// history's TRIAGEM, COLETA, IMUNOHEMATOLOGIA, FRACIONAMENTO, SOROLOGIA); empty for any
+// other column or value. Grids show it as the cell's tool tip.
+QString significadoStatus(const QString &coluna, const QVariant &valor);
+
 // Item model for grids over a dataset; rows are fetched as the view scrolls,
 // so a list of a million rows costs only what was shown.
 class DatasetModel : public QAbstractTableModel {
@@ -35,6 +42,7 @@ private:
     QPointer<Dataset> m_ds;
     QList<Column> m_columns;
     QList<int> m_fieldIndex;
+    int m_changing = 0;
 };
 
 } // namespace db

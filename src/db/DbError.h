@@ -41,6 +41,23 @@ private:
     QList<long> m_codes;
 };
 
+// A mistake of the program itself, not of the database nor of the data: a field name
+// that the statement does not return. Debug builds stop on it (Q_ASSERT); a release
+// build logs it and throws this, so the operation stops like any failure (the caller
+// rolls back) but is never taken for a database error with engine codes, and no value
+// is made up for the missing field.
+class InternalError : public std::logic_error {
+public:
+    explicit InternalError(const QString &text) : std::logic_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Reports an unknown field name asked of a statement's result (see InternalError).
+[[noreturn]] void unknownField(const QString &name, const QString &statement);
+
 // Raised by a dataset's before-post handler to stop a post quietly (the handler
 // has already told the user why).
 class Abort : public std::exception {

@@ -1,5 +1,6 @@
 #include "Query.h"
 #include "FbInternal.h"
+#include "Log.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -8,6 +9,21 @@
 using namespace Firebird;
 
 namespace db {
+
+namespace {
+// An engine call on behalf of a statement: a failure is logged with the statement
+// (markers, not the values bound to them) and its codes, then passed on.
+template <typename F>
+auto callLogged(const char *operation, const QString &sql, F &&f)
+{
+    try {
+        return fb::call(std::forward<F>(f));
+    } catch (const DbError &e) {
+        logDbError(operation, e, sql);
+        throw;
+    }
+}
+} // namespace
 
 ParsedSql parseNamedParams(const QString &sql)
 {
@@ -215,7 +231,7 @@ void Query::prepare()
         return;
     d->release();
     const QByteArray text = m_parsed.sql.toUtf8();
-    fb::call([&](ThrowStatusWrapper *st) {
+    callLogged("prepare", m_sql, [&](ThrowStatusWrapper *st) {
         d->stmt = db.attachment()->prepare(st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         d->stmtType = d->stmt->getType(st);
         d->inMeta = d->stmt->getInputMetadata(st);
@@ -421,7 +437,7 @@ void Query::open()
     }
     IAttachment *att = m_tr->database().attachment();
     ITransaction *tra = m_tr->handle();
-    fb::call([&](ThrowStatusWrapper *st) {
+    callLogged("open", m_sql, [&](ThrowStatusWrapper *st) {
         for (size_t i = 0; i < d->inCols.size(); ++i)
             writeParam(st, att, tra, d->inCols[i], d->inBuf.data(), m_params.value(m_parsed.params[int(i)]),
                        m_parsed.params[int(i)]);
@@ -441,7 +457,7 @@ void Query::fetch()
     }
     IAttachment *att = m_tr->database().attachment();
     ITransaction *tra = m_tr->handle();
-    fb::call([&](ThrowStatusWrapper *st) {
+    callLogged("fetch", m_sql, [&](ThrowStatusWrapper *st) {
         if (d->rs->fetchNext(st, d->outBuf.data()) == IStatus::RESULT_OK) {
             d->current.clear();
             d->current.reserve(int(d->outCols.size()));
@@ -480,7 +496,7 @@ void Query::exec()
     IAttachment *att = m_tr->database().attachment();
     ITransaction *tra = m_tr->handle();
     const bool hasOutput = !d->outCols.empty();
-    fb::call([&](ThrowStatusWrapper *st) {
+    callLogged("exec", m_sql, [&](ThrowStatusWrapper *st) {
         for (size_t i = 0; i < d->inCols.size(); ++i)
             writeParam(st, att, tra, d->inCols[i], d->inBuf.data(), m_params.value(m_parsed.params[int(i)]),
                        m_parsed.params[int(i)]);
@@ -509,7 +525,7 @@ void Query::exec()
 QString Query::plan()
 {
     prepare();
-    return fb::call([&](ThrowStatusWrapper *st) { return QString::fromUtf8(d->stmt->getPlan(st, false)).trimmed(); });
+    return callLogged("plan", m_sql, [&](ThrowStatusWrapper *st) { return QString::fromUtf8(d->stmt->getPlan(st, false)).trimmed(); });
 }
 
 int Query::fieldCount() const { return int(d->outCols.size()); }
@@ -530,7 +546,7 @@ QVariant Query::value(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("Field %1 not found").arg(name));
+        unknownField(name, m_sql);
     return d->current.value(i);
 }
 

@@ -1,6 +1,6 @@
 #include "WriteGuard.h"
 
-#include "DbLog.h"
+#include "Log.h"
 
 namespace db {
 

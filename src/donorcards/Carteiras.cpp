@@ -378,7 +378,7 @@ void TfrmCarteiras::btnImpCartaClick()
             continue;
         bool temCarta = false;
         if (!protegido([&] {
-                temCarta = DMRel->abreCartaCart(item->data(RoleDoador).toInt(), item->data(RoleControle).toInt());
+                temCarta = DMRel->cartaCarteira.abre(item->data(RoleDoador).toInt(), item->data(RoleControle).toInt());
             }))
             return;
         if (!temCarta)

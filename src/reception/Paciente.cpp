@@ -221,6 +221,13 @@ void TfrmPaciente::montaBusca()
     g1->addWidget(edtLocNome, 1, 1);
     g1->addWidget(rbMatricula, 2, 0);
     g1->addWidget(edtLocMatricula, 2, 1);
+    chkQualquerParte = new QCheckBox(QStringLiteral("Qualquer parte do nome"), grpLocalizar);
+    chkQualquerParte->setObjectName(QStringLiteral("chkQualquerParte"));
+    connect(chkQualquerParte, &QCheckBox::toggled, rbNome, [this](bool on) {
+        if (on)
+            rbNome->setChecked(true);
+    });
+    g1->addWidget(chkQualquerParte, 3, 1);
     btnLocalizar = botaoComando(QStringLiteral("F2 - Localizar"), 2, grpLocalizar, QStringLiteral("btnLocalizar"));
     btnMostrarTodos = botaoComando(QStringLiteral("F3 - Mostrar Todos"), 2, grpLocalizar, QStringLiteral("btnMostrarTodos"));
     g1->addWidget(btnLocalizar, 0, 2);
@@ -540,7 +547,8 @@ void TfrmPaciente::abreLista(Lista lista, const QVariant &valor)
         param = QStringLiteral("xRG");
         break;
     case Lista::Nome:
-        filtro = QStringLiteral("where upper(P.Nome) starting with :xNome order by upper(P.Nome)");
+    case Lista::ParteDoNome:
+        filtro = filtroPessoasPorNome(lista == Lista::ParteDoNome);
         param = QStringLiteral("xNome");
         break;
     case Lista::Matricula:
@@ -583,7 +591,7 @@ void TfrmPaciente::selecionaLinha(int row)
 void TfrmPaciente::btnLocalizarClick()
 {
     if (rbNome->isChecked()) {
-        abreLista(Lista::Nome, edtLocNome->text().toUpper());
+        abreLista(chkQualquerParte->isChecked() ? Lista::ParteDoNome : Lista::Nome, edtLocNome->text().toUpper());
     } else if (rbMatricula->isChecked()) {
         bool ok = false;
         const int codigo = edtLocMatricula->text().trimmed().toInt(&ok);
@@ -912,9 +920,9 @@ void TfrmPaciente::btnImprimirClick()
 void TfrmPaciente::imprimeFichaCadastral()
 {
     DMRel->Relatorio.setParentWidget(this);
-    const auto r = DMRel->imprimeFichaCadastral(TDMRel::FiltroFicha::aguardandoTriagemDoDoador(codigoPessoa()),
-                                                ReportRunner::Device::Printer);
-    if (r == TDMRel::ResultadoFicha::SemDoacoes)
+    const auto r = DMRel->fichaCadastral.imprime(FichaCadastral::Filtro::aguardandoTriagemDoDoador(codigoPessoa()),
+                                                 ReportRunner::Device::Printer);
+    if (r == FichaCadastral::Resultado::SemDoacoes)
         msgAviso(QStringLiteral("Não há doações Lançadas!"));
 }
 

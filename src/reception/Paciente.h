@@ -43,6 +43,7 @@ public:
     QGroupBox *grpLocalizar, *grpLocalizar2;
     QRadioButton *rbRG, *rbNome, *rbMatricula;
     QLineEdit *edtLocRG, *edtLocNome, *edtLocMatricula;
+    QCheckBox *chkQualquerParte; // the name search finds any part of the name (a surname)
     QPushButton *btnLocalizar, *btnMostrarTodos;
     QLineEdit *edtLoc2Nome, *edtLoc2RG;
     QPushButton *btnIncluir, *btnSairLoc;
@@ -92,7 +93,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    enum class Lista { Nenhuma, RG, Nome, Matricula, Todos, APartirDe };
+    enum class Lista { Nenhuma, RG, Nome, Matricula, Todos, APartirDe, ParteDoNome };
     void montaBusca();
     void montaDados();
     void abreLista(Lista lista, const QVariant &valor);

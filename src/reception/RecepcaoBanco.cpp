@@ -45,3 +45,14 @@ DecisaoPortao ReservaDoadorParaDoacao(db::Transaction &tr, int codDoador, const 
         throw db::DbError::staleRow();
     return PortaoDoacao(LeUltimaDoacao(tr, codDoador), dataSistema);
 }
+
+QString filtroPessoasPorNome(bool qualquerParte)
+{
+    // Any part of the name cannot use an index. Ordered by the name index, the engine would walk
+    // the whole index reading each row in index order (a million random reads, ten seconds, for a
+    // text that nobody's name has); the explicit collation makes the sort key an expression no
+    // index answers, so the table is read once in storage order and the matches sorted: a few
+    // seconds at most on a million persons, whatever is typed.
+    return qualquerParte ? QStringLiteral("where P.Nome containing :xNome order by upper(P.Nome) collate WIN_PTBR")
+                         : QStringLiteral("where upper(P.Nome) starting with :xNome order by upper(P.Nome)");
+}

@@ -21,3 +21,9 @@ bool RGDuplicado(db::Transaction &tr, const QVariant &controle, const QString &r
 // decides the gate on it. Throws db::DbError on a conflict or when the person is gone.
 DecisaoPortao ReservaDoadorParaDoacao(db::Transaction &tr, int codDoador, const QTime &entrada,
                                       const QTime &saida, const QDate &dataSistema);
+
+// The conditions and order of the person list searched by name (parameter xNome): by the
+// start of the name, answered by the name index, or by any part of it (a surname), which
+// reads the whole table once (about 2.5 s on a million persons). Both ignore case and accents ("jose" finds "JOSÉ"), as the name
+// column's collation does.
+QString filtroPessoasPorNome(bool qualquerParte);

@@ -578,7 +578,13 @@ int ReportEngine::fontIndex(const ReportElement &e)
     const auto it = m_fonts.constFind(&e);
     if (it != m_fonts.constEnd())
         return it.value();
-    const QFont f = e.font.resolve(m_t.font);
+    const int idx = fontIndex(e.font.resolve(m_t.font));
+    m_fonts.insert(&e, idx);
+    return idx;
+}
+
+int ReportEngine::fontIndex(const QFont &f)
+{
     const QString key = f.key();
     int idx = m_fontByKey.value(key, -1);
     if (idx < 0 || idx >= m_out->fonts.size() || m_out->fonts.at(idx).key() != key) {
@@ -586,7 +592,6 @@ int ReportEngine::fontIndex(const ReportElement &e)
         m_out->fonts.append(f);
         m_fontByKey.insert(key, idx);
     }
-    m_fonts.insert(&e, idx);
     return idx;
 }
 
@@ -884,7 +889,22 @@ double ReportEngine::layoutTextual(ScopeRun &s, const ReportElement &e, QRectF r
         out.variables.append({textIndex, &e});
     } else {
         RenderItem &t = out.items[textIndex];
-        const TextBlock block = breakText(text, m_out->fonts.at(fi), t.rect.width(), e.wordWrap);
+        TextBlock block = breakText(text, m_out->fonts.at(fi), t.rect.width(), e.wordWrap);
+        // shrink=yes: a smaller font, half a point at a time, until every line fits the box
+        auto fits = [&](const TextBlock &b) {
+            return !b.tooWide && (b.lines.size() <= 1 || b.lines.size() * b.lineHeight <= t.rect.height() + kEps);
+        };
+        if (e.shrink && !e.stretch && !fits(block)) {
+            QFont smaller = m_out->fonts.at(fi);
+            for (double pt = smaller.pointSizeF() - 0.5; pt >= ReportElement::kShrinkMinPoints - kEps; pt -= 0.5) {
+                smaller.setPointSizeF(pt);
+                block = breakText(text, smaller, t.rect.width(), e.wordWrap);
+                if (fits(block) || pt - 0.5 < ReportElement::kShrinkMinPoints - kEps) {
+                    t.font = fontIndex(smaller);
+                    break;
+                }
+            }
+        }
         t.lineHeight = block.lineHeight;
         t.clip = block.tooWide;
         t.pageCount = pageCount || text.contains(RenderedReport::pageCountMark());

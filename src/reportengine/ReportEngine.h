@@ -77,6 +77,7 @@ private:
     QVariant fieldValue(ScopeRun &s, const ReportElement &e);
     QString variableText(const ReportElement &e, bool *pageCount);
     int fontIndex(const ReportElement &e);
+    int fontIndex(const QFont &f);
     void captureTableRow(const BandLayout &layout);
     void setupTable();
 

@@ -4,6 +4,7 @@
 #include "TemplateReader.h"
 
 #include "core/Messages.h"
+#include "db/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ bool ReportRunner::loadFile(const QString &path)
     TemplateReader reader;
     m_template = reader.readFile(path);
     if (!m_template) {
+        qCWarning(lcReport).noquote() << "template refused:" << reader.error();
         msgAlerta(reader.error());
         return false;
     }
@@ -108,6 +110,7 @@ std::shared_ptr<RenderedReport> ReportRunner::render()
         engine.addBandHook(m_template->findBand(h.first), h.second);
     std::unique_ptr<RenderedReport> out = engine.run();
     if (!out) {
+        qCWarning(lcReport).noquote() << "report failed:" << engine.error();
         msgAlerta(engine.error());
         return nullptr;
     }

@@ -37,6 +37,8 @@ enum BorderSide { BorderLeft = 1, BorderTop = 2, BorderRight = 4, BorderBottom =
 struct ReportScope;
 
 struct ReportElement {
+    static constexpr double kShrinkMinPoints = 5.0;
+
     ElementKind kind = ElementKind::Text;
     QString name;
     QRectF geometry;          // x, y, w, h in mm relative to the band or region
@@ -56,6 +58,7 @@ struct ReportElement {
     Qt::Alignment valign = Qt::AlignTop;
     bool wordWrap = false;
     bool stretch = false;     // grows downwards to show all wrapped lines
+    bool shrink = false;      // the font gets smaller (down to kShrinkMinPoints) until the text fits
     QColor color = Qt::black;
     QColor fill;              // invalid = transparent
     int borders = 0;          // BorderSide bits

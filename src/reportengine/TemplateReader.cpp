@@ -637,6 +637,7 @@ private:
             e.valign = parseVAlign(*v);
         e.wordWrap = a.boolean("wrap", false);
         e.stretch = a.boolean("stretch", false);
+        e.shrink = a.boolean("shrink", false);
         if (e.stretch)
             e.wordWrap = true;
         if (auto v = a.take("border"))

@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -111,6 +113,31 @@ private slots:
         QVERIFY(habilitados(w).isEmpty()); // nothing before a login
         QVERIFY(w.hora->text().contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
         w.grab().save(env.dir + QStringLiteral("/principal.png"));
+    }
+
+    void altDigitOpensItsMenuGroup()
+    {
+        TestEnv env;
+        env.startDM();
+        TfrmMenuPrincipal w(false);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QList<QAction *> grupos = w.menuBar()->actions();
+        QCOMPARE(grupos.size(), 6);
+        for (int i = 0; i < grupos.size(); ++i) {
+            // "1. Cadastros" as shown, its digit underlined
+            QCOMPARE(grupos.at(i)->text(), QStringLiteral("&%1").arg(i + 1) + grupos.at(i)->text().mid(2));
+            QCOMPARE(semAcelerador(grupos.at(i)->text()), semAcelerador(menuPrincipal().at(i).title));
+        }
+        QCOMPARE(semAcelerador(grupos.first()->text()), QStringLiteral("1. Cadastros"));
+        for (int i : {0, 3}) {
+            QTest::keyClick(&w, Qt::Key(Qt::Key_1 + i), Qt::AltModifier);
+            QMenu *menu = grupos.at(i)->menu();
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(w.menuBar()->activeAction(), grupos.at(i));
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
     }
 
     void closingOrQuittingEndsTheProgramOnce()

@@ -78,9 +78,12 @@ private slots:
             if (l.category == QLatin1String("cruorix.db"))
                 db << l.text;
         }
-        QCOMPARE(db.size(), 1);
-        QVERIFY2(db.first().startsWith(QStringLiteral("Cannot open the database %1 as %2: ").arg(path, user)), qPrintable(db.first()));
-        QVERIFY2(db.first().contains(reason), qPrintable(db.first()));
+        // the database layer logs the failed attach too; the start-up line says what was opened and why not
+        const QString head = QStringLiteral("Cannot open the database %1 as %2: ").arg(path, user);
+        const QStringList opening = db.filter(head);
+        QCOMPARE(opening.size(), 1);
+        QVERIFY2(opening.first().startsWith(head), qPrintable(opening.first()));
+        QVERIFY2(opening.first().contains(reason), qPrintable(opening.first()));
         QVERIFY(!rec.lastText().contains(secret));
     }
 };

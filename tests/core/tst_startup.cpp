@@ -5,8 +5,39 @@
 #include "core/DataModule.h"
 #include "db/Query.h"
 
+#include "core/Translations.h"
+
 #include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTranslator>
+#include <memory>
+
+namespace {
+// What a user reads on the answers of a question box and on a text field's edit menu.
+QStringList textosDaCaixa()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    return {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()};
+}
+QStringList textosDoMenuDeEdicao()
+{
+    QLineEdit e;
+    e.setText(QStringLiteral("abc"));
+    std::unique_ptr<QMenu> menu(e.createStandardContextMenu());
+    QStringList out;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            out << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    return out;
+}
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -86,6 +117,22 @@ private slots:
         QCOMPARE(lists.size(), 18);
         for (db::Dataset *d : lists)
             QVERIFY(d->isOpen());
+        // in the data module's order, each on its own transaction
+        QCOMPARE(lists.first(), &dm.qrComboCordaPele);
+        QCOMPARE(lists.at(6), &dm.qrComboMunicipio);
+        QCOMPARE(lists.last(), &dm.qrCboTipoConvenio);
+        QCOMPARE(&dm.qrComboMunicipio.transaction(), &dm.Transacao1);
+        QCOMPARE(&dm.qrCboAgencias.transaction(), &dm.Transacao2);
+        QCOMPARE(&dm.qrCboTipoConvenio.transaction(), &dm.Transacao2);
+        QVERIFY(dm.qrComboMunicipio.fieldIndex(QStringLiteral("SIGLA")) >= 0);
+        // states in the reader's order: accents and case do not push a name to the end
+        dm.qrComboEstado.fetchAll();
+        QStringList estados;
+        for (int r = 0; r < dm.qrComboEstado.rowCount(); ++r)
+            estados << dm.qrComboEstado.valueAt(r, 1).toString();
+        const int para = estados.indexOf(QStringLiteral("Pará"));
+        QVERIFY(para >= 0);
+        QCOMPARE(estados.mid(para, 3), (QStringList {"Pará", "Paraíba", "Paraná"}));
         // reference rows reach the lists in their order
         dm.qrCboGrupoSanguineo.fetchAll();
         QCOMPARE(dm.qrCboGrupoSanguineo.rowCount(), 4);
@@ -94,6 +141,30 @@ private slots:
         QVERIFY(dm.qrCboMotivoDoacao.locate(QStringLiteral("DESCRICAO"), QStringLiteral("Autóloga")));
         QCOMPARE(dm.qrCboMotivoDoacao.value(QStringLiteral("CONTROLE")).toInt(), 2);
         QVERIFY(dm.qrProdutos.value(QStringLiteral("PRODUTO")).toString().contains(QLatin1String(" - ")));
+    }
+
+    void qtsOwnTextsSpeakPortuguese()
+    {
+        // installed at start-up by the program, and here by the test environment
+        QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
+        QCOMPARE(textosDaCaixa(), (QStringList {"&Sim", "&Não"}));
+        const QStringList menu = textosDoMenuDeEdicao();
+        for (const char *t : {"Desfazer", "Refazer", "Recortar", "Copiar", "Colar", "Excluir", "Selecionar tudo"})
+            QVERIFY2(menu.contains(QString::fromUtf8(t)), qPrintable(menu.join(QLatin1Char('|'))));
+
+        // without the translation files the program goes on, in Qt's English
+        auto *instalado = qApp->findChild<QTranslator *>(QStringLiteral("cruorixQtTranslator"));
+        QVERIFY(instalado);
+        qApp->removeTranslator(instalado);
+        delete instalado;
+        QTemporaryDir vazia;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("translations not found")));
+        QVERIFY(!installQtTranslations(*qApp, vazia.path()));
+        QCOMPARE(textosDaCaixa(), (QStringList {"&Yes", "&No"}));
+        QVERIFY(installQtTranslations(*qApp));
+        QVERIFY(installQtTranslations(*qApp)); // twice is harmless
+        QCOMPARE(qApp->findChildren<QTranslator *>(QStringLiteral("cruorixQtTranslator")).size(), 1);
+        QCOMPARE(textosDaCaixa(), (QStringList {"&Sim", "&Não"}));
     }
 
     void configuredValues()

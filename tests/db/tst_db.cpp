@@ -3,12 +3,15 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
+#include "db/Log.h"
 #include "db/Query.h"
 #include "db/Script.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -422,6 +425,9 @@ private slots:
         QVERIFY(after > 1 && after <= 1 + model.batchSize);
         QCOMPARE(model.data(model.index(0, 1)).toString(), ds.valueAt(0, 1).toString());
         QVERIFY(!model.data(model.index(0, 1)).toString().isEmpty());
+        // from here on every change the model reports is checked against what it shows
+        // (attached only now: the tester fetches a batch itself on each change)
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ds.fetchAll();
         Query count(tr, QStringLiteral("select count(*) from PESSOA"));
         count.open();
@@ -430,6 +436,147 @@ private slots:
         QVERIFY(!model.canFetchMore());
         d.executeImmediate(QStringLiteral("delete from PESSOA where CONTROLE >= 10000"), tr);
         tr.commit();
+    }
+
+    void modelFollowsEditsAndExplainsStatuses()
+    {
+        Database d;
+        d.connect(params());
+        Transaction tr(d, QStringLiteral("t"));
+        Dataset ds(tr);
+        ds.setSelectSql(QStringLiteral("select CONTROLE, NOME, STATUS from PESSOA where CONTROLE < 1000 order by CONTROLE"));
+        ds.setTable(QStringLiteral("PESSOA"), {QStringLiteral("CONTROLE")});
+        ds.setKeyGenerator(QStringLiteral("CONTROLE"), QStringLiteral("PESSOA"));
+        DatasetModel model(&ds);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ds.open();
+        ds.fetchAll();
+        const int antes = model.rowCount();
+        QVERIFY(antes >= 2);
+        const int status = ds.fieldIndex(QStringLiteral("STATUS"));
+        QCOMPARE(model.data(model.index(0, status), Qt::ToolTipRole).toString(), QStringLiteral("Aguardando"));
+        QVERIFY(!model.data(model.index(0, 1), Qt::ToolTipRole).isValid()); // a name has no meaning to show
+
+        // a new row, an edit, a deletion and a reopen, each reported consistently
+        ds.append();
+        ds.setValue(QStringLiteral("NOME"), QStringLiteral("Nova Pessoa"));
+        ds.setValue(QStringLiteral("STATUS"), QStringLiteral("IP"));
+        ds.post();
+        QCOMPARE(model.rowCount(), antes + 1);
+        const int nova = ds.currentRow();
+        QCOMPARE(model.data(model.index(nova, status), Qt::ToolTipRole).toString(), QStringLiteral("Inapto provisório"));
+        ds.edit();
+        ds.setValue(QStringLiteral("STATUS"), QStringLiteral("ID"));
+        ds.post();
+        QCOMPARE(model.data(model.index(nova, status)).toString(), QStringLiteral("ID"));
+        QCOMPARE(model.data(model.index(nova, status), Qt::ToolTipRole).toString(), QStringLiteral("Inapto definitivo"));
+        ds.remove();
+        QCOMPARE(model.rowCount(), antes);
+        ds.reopen();
+        model.setColumns({{QStringLiteral("STATUS"), QStringLiteral("Status")}, {QStringLiteral("NOME"), QStringLiteral("Nome")}});
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.data(model.index(0, 0), Qt::ToolTipRole).toString(), QStringLiteral("Aguardando"));
+        tr.rollback();
+
+        // the vocabulary, for every status column and nothing else
+        const QStringList colunas = {"STRIAGEM", "SCOLETA", "STIPAGEM", "SFRACIONAMENTO", "SSOROLOGIA", "STATUS",
+                                     "triagem", "COLETA", "IMUNOHEMATOLOGIA", "FRACIONAMENTO", "SOROLOGIA"};
+        for (const QString &c : colunas) {
+            QCOMPARE(significadoStatus(c, QStringLiteral("AG")), QStringLiteral("Aguardando"));
+            QCOMPARE(significadoStatus(c, QStringLiteral("L")), QStringLiteral("Liberado"));
+            QCOMPARE(significadoStatus(c, QStringLiteral("IP")), QStringLiteral("Inapto provisório"));
+            QCOMPARE(significadoStatus(c, QStringLiteral("ID")), QStringLiteral("Inapto definitivo"));
+            QCOMPARE(significadoStatus(c, QStringLiteral("XX")), QString());
+            QCOMPARE(significadoStatus(c, QVariant()), QString());
+        }
+        QCOMPARE(significadoStatus(QStringLiteral("SITUACAO"), QStringLiteral("L")), QString());
+        QCOMPARE(significadoStatus(QStringLiteral("RG"), QStringLiteral("ID")), QString());
+    }
+
+    void unknownFieldIsAProgrammingError()
+    {
+        Database d;
+        d.connect(params());
+        Transaction tr(d, QStringLiteral("t"));
+        Dataset ds(tr);
+        ds.setSelectSql(QStringLiteral("select CONTROLE, NOME from PESSOA where CONTROLE = 1"));
+        ds.open();
+        Query q(tr, QStringLiteral("select CONTROLE from PESSOA where CONTROLE = 1"));
+        q.open();
+#ifdef QT_NO_DEBUG
+        // a release build logs it and stops the operation with its own error type, which a
+        // handler of database errors never takes for one (no engine codes, no value made up)
+        const QRegularExpression logged(QStringLiteral("unknown field NAO_EXISTE"));
+        for (int i = 0; i < 6; ++i)
+            QTest::ignoreMessage(QtCriticalMsg, logged);
+        QVERIFY_THROWS_EXCEPTION(InternalError, ds.value(QStringLiteral("NAO_EXISTE")));
+        QVERIFY_THROWS_EXCEPTION(InternalError, ds.text(QStringLiteral("NAO_EXISTE")));
+        QVERIFY_THROWS_EXCEPTION(InternalError, q.value(QStringLiteral("NAO_EXISTE")));
+        ds.edit();
+        QVERIFY_THROWS_EXCEPTION(InternalError, ds.setValue(QStringLiteral("NAO_EXISTE"), 1));
+        QVERIFY_THROWS_EXCEPTION(InternalError, ds.isModified(QStringLiteral("NAO_EXISTE")));
+        bool tomadoPorErroDeBanco = false;
+        try {
+            ds.value(QStringLiteral("NAO_EXISTE"));
+        } catch (const DbError &) {
+            tomadoPorErroDeBanco = true;
+        } catch (const InternalError &) {
+        }
+        QVERIFY(!tomadoPorErroDeBanco);
+        ds.cancel();
+#else
+        QSKIP("a debug build stops on the assertion");
+#endif
+        QCOMPARE(ds.value(QStringLiteral("nome")), ds.value(QStringLiteral("NOME"))); // names ignore case
+        QVERIFY(!ds.value(QStringLiteral("nome")).toString().isEmpty());
+        tr.rollback();
+    }
+
+    void engineErrorsAreLoggedWithoutValues()
+    {
+        // the log names the failure, its codes and the statement, never a value
+        const QString dup = QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_PESSOA\" on table \"PESSOA\"\n"
+                                           "-Problematic key value is (\"CONTROLE\" = 1)");
+        QCOMPARE(withoutValues(dup), QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_PESSOA\" on table \"PESSOA\""));
+        QCOMPARE(withoutValues(QStringLiteral("conversion error from string \"12/99/AB\"")),
+                 QStringLiteral("conversion error from string \"?\""));
+        QCOMPARE(withoutValues(QStringLiteral("validation error for column \"PESSOA\".\"NOME\", value \"*** null ***\"")),
+                 QStringLiteral("validation error for column \"PESSOA\".\"NOME\", value \"?\""));
+        QCOMPARE(withoutValues(QStringLiteral("exception 1\n-E_MSG\n-Doador 'JOSÉ' bloqueado")),
+                 QStringLiteral("exception 1\n-E_MSG\n-Doador '?' bloqueado"));
+
+        Database d;
+        d.connect(params());
+        Transaction tr(d, QStringLiteral("t"));
+        // the engine quotes the text it could not turn into a date
+        const QString sql = QStringLiteral("insert into PESSOA (CONTROLE, NOME, NASC) values (:c, :n, cast(cast(:d as varchar(20)) as date))");
+        Query q(tr, sql);
+        q.bind(QStringLiteral("c"), 900).bind(QStringLiteral("n"), QStringLiteral("Segredo Clínico"))
+            .bind(QStringLiteral("d"), QStringLiteral("7654321-Sigilo"));
+        QStringList linhas;
+        static QStringList *destino;
+        destino = &linhas;
+        const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &m) {
+            if (QLatin1String(ctx.category) == QLatin1String("cruorix.db"))
+                destino->append(m);
+        });
+        QList<long> codigos;
+        QString texto;
+        try {
+            q.exec();
+        } catch (const DbError &e) {
+            codigos = e.codes();
+            texto = e.text();
+        }
+        qInstallMessageHandler(anterior);
+        tr.rollback();
+        QVERIFY(!codigos.isEmpty());
+        QVERIFY(texto.contains(QStringLiteral("7654321"))); // the caller still gets the engine's own words
+        QCOMPARE(linhas.size(), 1);
+        const QString &l = linhas.first();
+        QVERIFY2(l.contains(sql), qPrintable(l));
+        QVERIFY2(l.contains(QString::number(codigos.first())), qPrintable(l));
+        QVERIFY2(!l.contains(QStringLiteral("Segredo")) && !l.contains(QStringLiteral("7654321")), qPrintable(l));
     }
 
     void scriptSplitting()

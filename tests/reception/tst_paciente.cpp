@@ -267,6 +267,62 @@ private slots:
         CHECK_MESSAGES(*rec);
     }
 
+    void nameSearchIgnoresAccentsAndFindsAnyPart()
+    {
+        Pessoa p;
+        for (const char *nome : {"JOSÉ DA CONCEIÇÃO", "José Antônio Pereira", "JOSEFA LIMA", "MARIA CONCEICAO",
+                                 "JOAO JOSE"}) {
+            p.nome = QString::fromUtf8(nome);
+            p.rg.clear();
+            criaPessoa(p);
+        }
+        auto w = janela();
+
+        // the start of the name, typed without accents and in lower case; the reader's order
+        w->edtLocNome->setFocus();
+        QTest::keyClicks(w->edtLocNome, QStringLiteral("jose"));
+        QVERIFY(!w->chkQualquerParte->isChecked());
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QCOMPARE(nomesDaLista(*w), (QStringList {"José Antônio Pereira", "JOSÉ DA CONCEIÇÃO", "JOSEFA LIMA"}));
+        // answered by the name index, not by reading every person
+        {
+            db::Query q(DM->Transacao1, w->qrPacienteDoador.selectSql());
+            const QString plano = q.plan();
+            QVERIFY2(plano.contains(QStringLiteral("IX_PACIENTEDOADOR_NOME")) && !plano.contains(QStringLiteral("P NATURAL")),
+                     qPrintable(plano));
+        }
+
+        // any part of the name: a surname, also without accents
+        w->edtLocRG->setFocus();
+        w->chkQualquerParte->click();
+        QVERIFY(w->rbNome->isChecked()); // the box chose the name search
+        w->edtLocNome->clear();
+        w->edtLocNome->setFocus();
+        QTest::keyClicks(w->edtLocNome, QStringLiteral("conceicao"));
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QCOMPARE(nomesDaLista(*w), (QStringList {"JOSÉ DA CONCEIÇÃO", "MARIA CONCEICAO"}));
+        {
+            // read once and sorted, not by walking the name index row by row (see filtroPessoasPorNome)
+            db::Query q(DM->Transacao1, w->qrPacienteDoador.selectSql());
+            const QString plano = q.plan();
+            QVERIFY2(plano.contains(QStringLiteral("SORT")) && !plano.contains(QStringLiteral("ORDER IX_")), qPrintable(plano));
+        }
+        w->edtLocNome->clear();
+        QTest::keyClicks(w->edtLocNome, QStringLiteral("JOSE"));
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QCOMPARE(nomesDaLista(*w), (QStringList {"JOAO JOSE", "José Antônio Pereira", "JOSÉ DA CONCEIÇÃO", "JOSEFA LIMA"}));
+        // a "%" is still a character
+        w->edtLocNome->setText(QStringLiteral("%"));
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QVERIFY(nomesDaLista(*w).isEmpty());
+        // the box off again: back to the start of the name
+        w->chkQualquerParte->click();
+        w->edtLocNome->setText(QStringLiteral("CONCEICAO"));
+        QTest::keyClick(w->edtLocNome, Qt::Key_F2);
+        QVERIFY(nomesDaLista(*w).isEmpty());
+        CHECK_MESSAGES(*rec);
+    }
+
     void mostrarTodosELocalizacaoNaLista()
     {
         // more persons than the grid fetches at once

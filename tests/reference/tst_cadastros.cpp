@@ -311,6 +311,32 @@ private:
 class TestCadastros : public QObject {
     Q_OBJECT
 private slots:
+    void everyLibraryRegistersItsWindowsUnderTheirClassNames()
+    {
+        TestEnv env;
+        env.startDM();
+        registraJanelas();
+        QSet<QString> doMenu;
+        for (const MenuGroup &g : menuPrincipal())
+            for (const MenuCommand &c : g.commands)
+                if (!c.window.isEmpty())
+                    doMenu << c.window;
+        const QStringList construidas = {
+            "TfrmUsuarios", "TfrmExames", "TfrmHospital", "TfrmMedicos", "TfrmTabRejeicao", "TfrmCampanha",
+            "TfrmConvenio", "TfrmTipoConvenio", "TfrmCordaPele", "TfrmEstadocivil", "TfrmMunicipio",
+            "TfrmNacionalidade", "TfrmProfissao", "TfrmEstado", "TfrmPaciente", "TfrmDoacoes", "TfrmHistorico",
+            "TfrmCarteiras", "TfrmEtiqueta_Sangria"};
+        for (const QString &n : construidas) {
+            QVERIFY2(isWindowRegistered(n), qPrintable(n));
+            // the name the menu opens it by (the others are opened from a window: the history and the
+            // donations from the person window, the states from the towns window)
+            const QStringList deJanelas = {"TfrmHistorico", "TfrmDoacoes", "TfrmEstado"};
+            QVERIFY2(doMenu.contains(n) != deJanelas.contains(n), qPrintable(n));
+        }
+        QCOMPARE(windowClassName<TfrmEstado>(), QStringLiteral("TfrmEstado"));
+        QVERIFY(!isWindowRegistered(QStringLiteral("TfrmCadastro"))); // the family's base is no window of the menu
+    }
+
     void familia_data();
     void familia();
     void tabelaVaziaComecaNosDados_data() { familia_data(); }

@@ -126,6 +126,7 @@ private slots:
     void missingElementIsIgnored();
     void missingPipelinePrintsNothing();
     void wrapStretchesAndClipCuts();
+    void shrinkFitsTheTextInItsBox();
     void imagesAndComputedFields();
     void displayFormats_data();
     void displayFormats();
@@ -853,6 +854,49 @@ end
     QVERIFY(grown && separator);
     QVERIFY(grown->lines.size() >= 3);
     QVERIFY(separator->rect.top() >= grown->textTop + grown->lines.size() * grown->lineHeight);
+}
+
+// shrink=yes: the box keeps its size and the font gets smaller until the whole text fits;
+// with wrap=yes, two lines are tried first, so the font stays larger; a short text keeps its size.
+void TstReportEngine::shrinkFitsTheTextInItsBox()
+{
+    MessageRecorder rec;
+    writeTemplate(QStringLiteral("Encolhe"), QStringLiteral(R"RTM(
+page size=A4 left=10 top=10 right=10 bottom=10
+band detail pipeline=Nomes height=10
+  field name=ppUmaLinha x=0 y=1 w=60 h=5 field=NOME size=10 shrink=yes
+  field name=ppDuasLinhas x=62 y=1 w=60 h=8 field=NOME size=10 wrap=yes shrink=yes
+  field name=ppCurto x=124 y=1 w=40 h=5 field=CURTO size=10 shrink=yes
+end
+)RTM"));
+    const QString nome = QStringLiteral("HOSPITAL REGIONAL DE URGÊNCIA E TRAUMAS");
+    InMemoryPipeline nomes(QStringLiteral("Nomes"), {QStringLiteral("NOME"), QStringLiteral("CURTO")});
+    nomes.addRow({nome, QStringLiteral("HGE")});
+    ReportRunner runner;
+    runner.setTemplateFolder(m_templates);
+    runner.bindPipeline(&nomes);
+    QVERIFY(runner.load(QStringLiteral("Encolhe")));
+    std::shared_ptr<RenderedReport> laid = runner.render();
+    QVERIFY(laid);
+    CHECK_MESSAGES(rec);
+    QList<const RenderItem *> textos;
+    for (const RenderItem &it : laid->pages.first().items)
+        if (it.kind == RenderItem::Text)
+            textos.append(&it);
+    std::sort(textos.begin(), textos.end(), [](auto a, auto b) { return a->rect.left() < b->rect.left(); });
+    QCOMPARE(textos.size(), 3);
+    auto pontos = [&](const RenderItem *it) { return laid->fonts.at(it->font).pointSizeF(); };
+    const RenderItem *umaLinha = textos.at(0), *duasLinhas = textos.at(1), *curto = textos.at(2);
+    QCOMPARE(umaLinha->lines, QStringList {nome});
+    QVERIFY(!umaLinha->clip);
+    QVERIFY(pontos(umaLinha) < 10 && pontos(umaLinha) >= ReportElement::kShrinkMinPoints);
+    QCOMPARE(duasLinhas->lines.join(QLatin1Char(' ')), nome);
+    QCOMPARE(duasLinhas->lines.size(), 2);
+    QVERIFY(!duasLinhas->clip);
+    QVERIFY(duasLinhas->lines.size() * duasLinhas->lineHeight <= duasLinhas->rect.height() + 0.01);
+    QVERIFY(pontos(duasLinhas) > pontos(umaLinha)); // two lines leave room for a larger font
+    QCOMPARE(pontos(curto), 10.0);                  // what fits keeps its size
+    QCOMPARE(curto->lines, QStringList {QStringLiteral("HGE")});
 }
 
 // Images from a file beside the template and from a field; a computed field (initials)

@@ -54,15 +54,15 @@ private slots:
         fixture(*dm);
         TDMRel &rel = *DMRel;
         MessageRecorder rec;
-        using F = TDMRel::FiltroFicha;
-        const auto impresso = TDMRel::ResultadoFicha::Impresso;
+        using F = FichaCadastral::Filtro;
+        const auto impresso = FichaCadastral::Resultado::Impresso;
         // the donations of the donor (both: one card each)
         F doDoador;
         doDoador.codDoador = 90001;
-        QCOMPARE(rel.imprimeFichaCadastral(doDoador, ReportRunner::Device::Printer), impresso);
+        QCOMPARE(rel.fichaCadastral.imprime(doDoador, ReportRunner::Device::Printer), impresso);
         QCOMPARE(rel.Relatorio.lastPageCount(), 2);
         // the donations awaiting screening: the new one only
-        QCOMPARE(rel.imprimeFichaCadastral(F::aguardandoTriagemDoDoador(90001), ReportRunner::Device::Printer), impresso);
+        QCOMPARE(rel.fichaCadastral.imprime(F::aguardandoTriagemDoDoador(90001), ReportRunner::Device::Printer), impresso);
         CHECK_MESSAGES(rec);
         const QStringList files = rel.Relatorio.lastFiles();
         QCOMPARE(files.size(), 1);
@@ -75,13 +75,73 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("Doações anteriores:\\s+1"))));
 
         // the card of the earlier donation has no earlier donations and no patient
-        QCOMPARE(rel.imprimeFichaCadastral(F::daDoacao(90010), ReportRunner::Device::Printer), impresso);
+        QCOMPARE(rel.fichaCadastral.imprime(F::daDoacao(90010), ReportRunner::Device::Printer), impresso);
         const QString first = pdfText(rel.Relatorio.lastFiles().first());
         QVERIFY(!first.contains(QStringLiteral("Paciente Internado Silva")));
         QVERIFY(first.contains(QRegularExpression(QStringLiteral("Doações anteriores:\\s+0"))));
 
-        QCOMPARE(rel.imprimeFichaCadastral(F::aguardandoTriagemDoDoador(424242)), TDMRel::ResultadoFicha::SemDoacoes);
+        QCOMPARE(rel.fichaCadastral.imprime(F::aguardandoTriagemDoDoador(424242)), FichaCadastral::Resultado::SemDoacoes);
         CHECK_MESSAGES(rec);
+    }
+
+    void historyPipelineHasEveryColumn()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        fixture(*dm);
+        exec(*dm, QStringLiteral("update DOACOES set REJEICAOTRIAGEM = (select min(CONTROLE) from TABELAREJEICAO), "
+                                 "OBSERVACOES = 'chegou em jejum' where CONTROLE = 90010"));
+        dm->Transacao1.commitRetaining();
+        MessageRecorder rec;
+        FichaCadastral &ficha = DMRel->fichaCadastral;
+        QCOMPARE(ficha.imprime(FichaCadastral::Filtro::daDoacao(90020), ReportRunner::Device::Printer),
+                 FichaCadastral::Resultado::Impresso);
+        CHECK_MESSAGES(rec);
+        // the history procedure's 21 columns, under their own names and in its order
+        const QStringList colunas = {"NDOACAO", "DATADOACAO", "NBOLSA", "MOTIVODOACAO", "TRIAGEM", "REJ_TRIAGEM",
+                                     "CODREJ_TRIAGEM", "COLETA", "REJ_COLETA", "CODREJ_COLETA", "IMUNOHEMATOLOGIA",
+                                     "GRUPOSANGUINEO", "FRACIONAMENTO", "SOROLOGIA", "STATUS", "DATALIBERADO",
+                                     "DOADOR", "RG", "DATANASC", "OBSERVACOES", "OBSERVACOES2"};
+        QCOMPARE(ficha.HistoricoFicha.fieldNames(), colunas);
+        QCOMPARE(DMRel->Relatorio.pipeline(QStringLiteral("HistoricoFicha")), &ficha.HistoricoFicha);
+        // the card's earlier donation, read on its own transaction
+        QCOMPARE(&ficha.qrHistoricoTriagem.transaction(), &dm->Transacao2);
+        QVERIFY(ficha.HistoricoFicha.first());
+        QCOMPARE(ficha.HistoricoFicha.value(QStringLiteral("NDOACAO")).toInt(), 90010);
+        QCOMPARE(ficha.HistoricoFicha.value(QStringLiteral("NBOLSA")).toInt(), 5501);
+        QVERIFY(!ficha.HistoricoFicha.value(QStringLiteral("REJ_TRIAGEM")).toString().isEmpty());
+        QCOMPARE(ficha.HistoricoFicha.value(QStringLiteral("DOADOR")).toString(),
+                 QStringLiteral("Conceição Aparecida dos Santos"));
+        QCOMPARE(ficha.HistoricoFicha.value(QStringLiteral("OBSERVACOES")).toString(), QStringLiteral("chegou em jejum"));
+        QVERIFY(!ficha.HistoricoFicha.next()); // the card's own donation is not its history
+    }
+
+    void longNamesPrintWhole()
+    {
+        // the longest names the columns hold: a hospital of 40 characters, persons of 100
+        TestEnv env;
+        TDM *dm = env.startDM();
+        fixture(*dm);
+        const QString hospital = QStringLiteral("HOSPITAL REGIONAL DE URGÊNCIA E TRAUMAS");  // 39
+        const QString paciente = QStringLiteral("MARIA DA CONCEIÇÃO APARECIDA DE NOSSA SENHORA DOS PRAZERES E "
+                                                "CAVALCANTI DE OLIVEIRA SOUZA");
+        QVERIFY(paciente.size() <= 100);
+        exec(*dm, QStringLiteral("insert into HOSPITAL (CONTROLE, HOSPITAL) values (9001, '%1')").arg(hospital));
+        exec(*dm, QStringLiteral("update PACIENTEDOADOR set NOME = '%1' where CONTROLE = 90002").arg(paciente));
+        exec(*dm, QStringLiteral("insert into TRANSFUSOES (CONTROLE, CODPACIENTE, HOSPITAL, FINALIZADA) "
+                                 "values (9001, 90002, 9001, 'N')"));
+        dm->Transacao1.commitRetaining();
+        MessageRecorder rec;
+        QCOMPARE(DMRel->fichaCadastral.imprime(FichaCadastral::Filtro::daDoacao(90020), ReportRunner::Device::Printer),
+                 FichaCadastral::Resultado::Impresso);
+        CHECK_MESSAGES(rec);
+        // read back in reading order (each box's lines together), line breaks of a wrapped box joined
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {DMRel->Relatorio.lastFiles().first(), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        QVERIFY2(texto.contains(hospital), qPrintable(texto));
+        QVERIFY2(texto.contains(paciente), qPrintable(texto));
     }
 
     void missingTemplateNamesTheFile()
@@ -92,8 +152,8 @@ private slots:
         QFile::remove(env.reportDir + QStringLiteral("/FichaCadastral.rtm"));
         MessageRecorder rec;
         rec.expect(MsgKind::Alerta);
-        QCOMPARE(DMRel->imprimeFichaCadastral(TDMRel::FiltroFicha::daDoacao(90020), ReportRunner::Device::Printer),
-                 TDMRel::ResultadoFicha::NaoImpresso);
+        QCOMPARE(DMRel->fichaCadastral.imprime(FichaCadastral::Filtro::daDoacao(90020), ReportRunner::Device::Printer),
+                 FichaCadastral::Resultado::NaoImpresso);
         CHECK_MESSAGES(rec);
         QVERIFY(rec.lastText().contains(QStringLiteral("FichaCadastral.rtm")));
         QVERIFY(QDir(env.printDir).entryList(QDir::Files).isEmpty());

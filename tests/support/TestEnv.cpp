@@ -1,9 +1,17 @@
 #include "TestEnv.h"
+#include "core/Translations.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <stdexcept>
+
+namespace {
+// Tests see the standard buttons and menus in the words users see.
+void installTranslations() { installQtTranslations(*QCoreApplication::instance()); }
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(installTranslations)
 
 TestEnv::TestEnv() : TestEnv(Options {}) {}
 

@@ -1,0 +1,8 @@
+#include "CoreWindows.h"
+#include "Janelas.h"
+#include "Usuarios.h"
+
+void registerCoreWindows()
+{
+    registerWindow<TfrmUsuarios>();
+}

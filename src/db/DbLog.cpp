@@ -1,3 +1,0 @@
-#include "DbLog.h"
-
-Q_LOGGING_CATEGORY(lcDb, "cruorix.db")

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the reference-table maintenance windows into the window registry.
+void registerReferenceWindows();
