@@ -32,7 +32,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kAlturaPainel = 30;
+constexpr int kAlturaPainel = 34; // two lines of a long question
 constexpr int kPaineisVisiveis = 16;
 
 QLineEdit *somenteLeitura(QWidget *parent, const QString &nome)
@@ -200,7 +200,7 @@ void TfrmQuestionario::montaRespostas()
         auto *painel = new QFrame(conteudo);
         painel->setObjectName(QStringLiteral("panResposta%1").arg(r + 1));
         painel->setFrameShape(QFrame::StyledPanel);
-        painel->setMinimumHeight(kAlturaPainel);
+        painel->setFixedHeight(kAlturaPainel);
         auto *h = new QHBoxLayout(painel);
         h->setContentsMargins(4, 1, 4, 1);
         auto *numero = new QLabel(ds.valueAt(r, nPergunta).toString(), painel);
@@ -234,7 +234,7 @@ void TfrmQuestionario::montaRespostas()
     lay->addStretch();
     scrRespostas->setWidget(conteudo);
     // sixteen answers in view; the others scroll
-    scrRespostas->setMinimumHeight(kPaineisVisiveis * kAlturaPainel + 2 * scrRespostas->frameWidth());
+    scrRespostas->setFixedHeight(kPaineisVisiveis * kAlturaPainel + 2 * scrRespostas->frameWidth());
     // the panel of the focused answer is scrolled into view
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *agora) {
         for (const Resposta &item : std::as_const(respostas))

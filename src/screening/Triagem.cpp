@@ -60,6 +60,8 @@ TfrmTriagem::TfrmTriagem(QWidget *parent) : WindowBase(parent), dados(new DadosT
     btnDadosCad->setFocusPolicy(Qt::TabFocus);
     btnDadosCad->setAutoDefault(true);
     edtNDoacao = campoNumero(this, QStringLiteral("edtNDoacao"));
+    edtNDoacao->setMinimumWidth(90);
+    edtNDoacao->setPlaceholderText(QStringLiteral("Nº Doação"));
     auto *barra = new QHBoxLayout;
     for (QPushButton *b : {btnSair, btnAtualizar, btnQuestionario, btnEditar, btnExcluir, btnHistorico})
         barra->addWidget(b);
@@ -114,7 +116,7 @@ TfrmTriagem::TfrmTriagem(QWidget *parent) : WindowBase(parent), dados(new DadosT
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(barra);
     lay->addLayout(meio, 1);
-    resize(1000, 520);
+    resize(1120, 540);
     setTabOrder(grdTriagem, edtLocDoacao);
     setTabOrder(edtLocDoacao, edtNDoacao);
     setTabOrder(edtNDoacao, btnDadosCad);
@@ -239,6 +241,7 @@ void TfrmTriagem::btnQuestionarioClick()
     MostraModal(questionario);
     dados->qrRespQuest.close();
     abreLista();
+    activateWindow();
 }
 
 void TfrmTriagem::btnEditarClick()
@@ -247,6 +250,7 @@ void TfrmTriagem::btnEditarClick()
         return;
     const int codDoacao = dados->qrTriagem.value(QStringLiteral("CONTROLE")).toInt();
     TfrmDoacoes::EditaDoacao(codDoacao, this);
+    activateWindow();
     abreLista();
     if (dados->qrTriagem.locate(QStringLiteral("CONTROLE"), codDoacao))
         grdTriagem->selectRow(dados->qrTriagem.currentRow());
@@ -283,6 +287,7 @@ void TfrmTriagem::btnHistoricoClick()
         return;
     }
     openWindow(QStringLiteral("TfrmHistorico"), this, OpenMode::Modal, QString::number(codDoador));
+    activateWindow();
 }
 
 void TfrmTriagem::btnImpQuestionarioClick()
