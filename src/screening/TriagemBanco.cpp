@@ -9,8 +9,8 @@ const QString kRegistroAlterado =
 
 bool AutoExclusaoPendente(db::Transaction &tr)
 {
-    db::Query q(tr, QStringLiteral("Select Controle From Doacoes Where (datadoacao > '07/31/2007') and "
-                                   "(striagem = 'L') and (AutoExclusao is null)"));
+    db::Query q(tr, QStringLiteral(
+        "Select Controle From Doacoes Where (datadoacao > '07/31/2007') and (striagem = 'L') and (AutoExclusao is null)"));
     q.open();
     return !q.eof();
 }
@@ -27,8 +27,8 @@ void PreparaQuestionario(db::Dataset &qrRespQuest, int codDoacao, int codQuestio
     db::Query perguntas(tr, QStringLiteral("Select * From DOACAOQUESTIONARIO Where CodQuestionario = "
                                            ":xCodQuestionario Order By NPergunta"));
     perguntas.bind(QStringLiteral("xCodQuestionario"), codQuestionario).open();
-    db::Query insere(tr, QStringLiteral("Insert into QuestionarioResposta (CODDOACAO, CODQUESTIONARIO, NPERGUNTA, "
-                                        "RESPOSTA) values (:xCODDOACAO, :xCODQUESTIONARIO, :xNPERGUNTA, :xRESPOSTA)"));
+    db::Query insere(tr, QStringLiteral(
+        "Insert into QuestionarioResposta (CODDOACAO, CODQUESTIONARIO, NPERGUNTA, RESPOSTA) values (:xCODDOACAO, :xCODQUESTIONARIO, :xNPERGUNTA, :xRESPOSTA)"));
     for (; !perguntas.eof(); perguntas.next()) {
         insere.bind(QStringLiteral("xCODDOACAO"), codDoacao);
         insere.bind(QStringLiteral("xCODQUESTIONARIO"), codQuestionario);

@@ -8,6 +8,7 @@
 
 #include "Registro.h"
 #include "core/Janelas.h"
+#include "core/WindowBase.h"
 #include "core/MenuPrincipal.h"
 #include "donorcards/Historico.h"
 #include "reception/Doacoes.h"
@@ -755,12 +756,19 @@ private slots:
             viu = true;
             QCOMPARE(resposta(q, 2), QStringLiteral("Sim"));
             QCOMPARE(resposta(q, 1), QStringLiteral("Não"));
-            QTest::keyClick(q->btnDesistir, Qt::Key_Space);
+            // an answer changed: leaving asks first, and "No" stays
+            escolhe(q->respostas.at(1).lista, QStringLiteral("N"));
+            rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+            QTest::keyClick(q->btnSair, Qt::Key_Space);
+            QVERIFY(q->isVisible());
+            rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, true);
+            q->close(); // the window's close box
+            QVERIFY(!q->isVisible());
         });
         ativa(t);
         QTest::keyClick(t->grdTriagem, Qt::Key_F3);
         QVERIFY(viu);
-        QCOMPARE(respostaGravada(cod, 2), QStringLiteral("Sim")); // giving up keeps what was saved
+        QCOMPARE(respostaGravada(cod, 2), QStringLiteral("Sim")); // leaving keeps what was saved
         CHECK_MESSAGES(*rec);
     }
 
