@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -39,13 +40,14 @@ void MostraModal(QWidget *w)
     w->activateWindow();
     QEventLoop loop;
     QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // a window kept after closing (no delete on close) ends the wait when it hides
+    // a window kept after closing (no delete on close) ends the wait when the program hides
+    // it; minimizing it (a hide by the window system) does not
     class Fim : public QObject {
     public:
         Fim(QEventLoop *l) : m_loop(l) {}
         bool eventFilter(QObject *, QEvent *e) override
         {
-            if (e->type() == QEvent::Hide)
+            if (e->type() == QEvent::Hide && !e->spontaneous())
                 m_loop->quit();
             return false;
         }
