@@ -3,6 +3,7 @@
 #include "donorcards/DonorCardWindows.h"
 #include "reception/ReceptionWindows.h"
 #include "reference/ReferenceWindows.h"
+#include "screening/ScreeningWindows.h"
 
 // Each library registers its own windows.
 void registraJanelas()
@@ -11,4 +12,5 @@ void registraJanelas()
     registerReferenceWindows();
     registerReceptionWindows();
     registerDonorCardWindows();
+    registerScreeningWindows();
 }

@@ -27,6 +27,8 @@ DbError DbError::staleRow()
                    {kStaleRow, kMensagem});
 }
 
+DbError DbError::staleRow(const QString &texto) { return DbError(texto, {kStaleRow, kMensagem}); }
+
 DbError DbError::notConnected(const QString &database)
 {
     return DbError(QStringLiteral("Database %1 is not connected").arg(database), {kNotConnected});

@@ -18,6 +18,8 @@ public:
 
     // The row a write aimed at was changed or removed elsewhere (no row changed).
     static DbError staleRow();
+    // The same, with the caller's own text for the user (shown as it is).
+    static DbError staleRow(const QString &texto);
     static DbError notConnected(const QString &database);
     // A failure whose text is meant to be shown as it is.
     static DbError mensagem(const QString &texto);

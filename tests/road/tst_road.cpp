@@ -7,10 +7,21 @@
 
 #include "reception/Doacoes.h"
 #include "reception/Paciente.h"
+#include "screening/AutoExclusao.h"
+#include "screening/DadosTriagem.h"
+#include "screening/QResultado.h"
+#include "screening/Questionario.h"
+#include "screening/Triagem.h"
+#include "screening/TriagemHema.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace aux;
@@ -116,6 +127,101 @@ private slots:
         t.bind("c", codDoador).open();
         QCOMPARE(t.value(0).toTime(), w.HoraEntradaAtendimento);
         QVERIFY(!t.value(1).isNull());
+    }
+
+    // Haematological screening: the measures typed and confirmed.
+    void triagemHematologicaRegistraMedidas()
+    {
+        QVERIFY(codDoacao > 0);
+        TfrmTriagemHema w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.qrTriagemHematologica.locate(QStringLiteral("CONTROLE"), codDoacao));
+        QTest::keyClick(w.grdTriagem, Qt::Key_Return);
+        QCOMPARE(w.lblDoador->text(), QStringLiteral("CARLOS ESTRADA"));
+        QTest::keyClicks(w.edtHT, QStringLiteral("44"));
+        QTest::keyClicks(w.edtPeso, QStringLiteral("78,5"));
+        QTest::keyClicks(w.edtAltura, QStringLiteral("1,80"));
+        QTest::keyClicks(w.edtPressao, QStringLiteral("12x8"));
+        QTest::keyClicks(w.edtPulso, QStringLiteral("70"));
+        QTest::keyClicks(w.edtTemperatura, QStringLiteral("36,5"));
+        rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Os dados lançados estão corretos, favor revisar antes "
+                                                      "de salvar.\rDeseja realmente registrar?"),
+                    true);
+        QTest::keyClick(w.btnSalvar, Qt::Key_Return);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(w.emLista());
+
+        db::Query q(DM->Transacao1, QStringLiteral("select * from Doacoes where Controle = :c"));
+        q.bind("c", codDoacao).open();
+        QCOMPARE(q.value("TRIAGEM_HEMATOLOGICA").toString(), QStringLiteral("S"));
+        QCOMPARE(q.value("ID_USUARIO_HEMA").toInt(), 3);
+        QCOMPARE(q.value("PESO").toDouble(), 78.5);
+        QCOMPARE(q.value("HT").toDouble(), 44.0);
+        QCOMPARE(q.value("STRIAGEM").toString(), QStringLiteral("AG")); // on to the clinical screening
+    }
+
+    // Clinical screening: the questionnaire answered and the donor approved with 450 ml.
+    void triagemClinicaAprovaODoador()
+    {
+        QVERIFY(codDoacao > 0);
+        TfrmTriagem t;
+        t.show();
+        QVERIFY(QTest::qWaitForWindowActive(&t));
+        QVERIFY(t.dados->qrTriagem.locate(QStringLiteral("CONTROLE"), codDoacao));
+        bool questionario = false;
+        quandoAbrir<TfrmQuestionario>([&](TfrmQuestionario *q) {
+            questionario = true;
+            QCOMPARE(q->edtDoador->text(), QStringLiteral("CARLOS ESTRADA"));
+            QCOMPARE(q->edtPeso->text(), QStringLiteral("78,5"));
+            escolhe(q->respostas.at(4).lista, QStringLiteral("N")); // "Já doou sangue anteriormente?"
+            quandoAbrir<TfrmQResultado>([this](TfrmQResultado *r) {
+                r->rbAprovado->setFocus();
+                QTest::keyClick(r->rbAprovado, Qt::Key_Space);
+                rec->expect(MsgKind::Confirma, QStringLiteral("Deseja realmente salvar informações?"), true);
+                QTest::keyClick(r->edtVolume, Qt::Key_Return);
+            });
+            QTest::keyClick(q->btnSalvar, Qt::Key_Space);
+        });
+        t.grdTriagem->setFocus();
+        QTest::keyClick(t.grdTriagem, Qt::Key_F3);
+        QVERIFY(questionario);
+        CHECK_MESSAGES(*rec);
+
+        db::Query q(DM->Transacao1, QStringLiteral("select * from Doacoes where Controle = :c"));
+        q.bind("c", codDoacao).open();
+        QCOMPARE(q.value("STRIAGEM").toString(), QStringLiteral("L"));
+        QCOMPARE(q.value("STATUS").toString(), QStringLiteral("AG"));
+        QCOMPARE(q.value("VOLUMEINDICADO").toDouble(), 450.0);
+        QCOMPARE(q.value("OP_TRIAGEM").toInt(), 3);
+        QVERIFY(!q.value("TRIHRENT").isNull());
+        QVERIFY(!q.value("TRIHRSAI").isNull());
+        QVERIFY(q.value("AUTOEXCLUSAO").isNull()); // the vote is still to come
+        QCOMPARE(conta(QStringLiteral("select count(*) from QuestionarioResposta where CodDoacao = :x"), codDoacao), 37);
+        QCOMPARE(valor(QStringLiteral("select Resposta from QuestionarioResposta where CodDoacao = :x and NPergunta = 5"),
+                       codDoacao)
+                     .toString(),
+                 QStringLiteral("Não"));
+        // the approved donor must vote before anyone else is screened
+        QVERIFY(conta(QStringLiteral("select count(*) from Doacoes where DataDoacao > '07/31/2007' and "
+                                     "STriagem = 'L' and AutoExclusao is null")) == 1);
+    }
+
+    // The donor votes at the voting station: his blood may be used.
+    void votoDeAutoExclusao()
+    {
+        QVERIFY(codDoacao > 0);
+        TfrmAutoExclusao w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_Return);
+        QCOMPARE(w.lblDoador->text(), QStringLiteral("CARLOS ESTRADA"));
+        QTest::keyClick(w.edtResposta, Qt::Key_5); // not an answer
+        QTest::keyClick(w.edtResposta, Qt::Key_1, Qt::KeypadModifier);
+        QVERIFY(!w.emVoto());
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(valor(QStringLiteral("select AutoExclusao from Doacoes where Controle = :x"), codDoacao).toString(),
+                 QStringLiteral("N"));
     }
 };
 
