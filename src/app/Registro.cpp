@@ -19,6 +19,7 @@
 #include "donorcards/Carteiras.h"
 #include "donorcards/Etiqueta_Sangria.h"
 #include "donorcards/Historico.h"
+#include "collection/Coleta.h"
 
 // One line per window: the class name the menu names, and the class that builds it.
 void registraJanelas()
@@ -42,4 +43,5 @@ void registraJanelas()
     registerWindow(QStringLiteral("TfrmHistorico"), &TfrmHistorico::cria);
     registerWindow(QStringLiteral("TfrmCarteiras"), &TfrmCarteiras::cria);
     registerWindow<TfrmEtiqueta_Sangria>(QStringLiteral("TfrmEtiqueta_Sangria"));
+    registerWindow<TfrmColeta>(QStringLiteral("TfrmColeta"));
 }
