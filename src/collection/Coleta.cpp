@@ -176,7 +176,7 @@ TfrmColeta::TfrmColeta(QWidget *parent)
     // after Enter-as-Tab, so these filters see Enter first
     grdColeta->installEventFilter(this);
     edtCodDoacao->installEventFilter(this);
-    for (QWidget *w : {edtTempoFluxo, edtVolume, edtSegmento, edtSegmentoInvertido})
+    for (QWidget *w : {edtInicioColeta, edtFabricacao, edtTempoFluxo, edtVolume, edtSegmento, edtSegmentoInvertido})
         w->installEventFilter(this);
     for (const PainelCadeira &p : cadeira)
         p.panel->installEventFilter(this);
@@ -629,6 +629,7 @@ bool TfrmColeta::confirmaUsuarioColeta()
     DM->IntercorrenciaSemDoacao = false;
     TfrmUsuario_Coleta usuario(this);
     usuario.exec();
+    activateWindow(); // back from the modal window
     return DM->CodUsuarioColeta != 0;
 }
 
@@ -1041,6 +1042,7 @@ void TfrmColeta::btnIntercorrenciaClick()
     const int controle = qrColeta.value(QStringLiteral("CONTROLE")).toInt();
     const int doador = qrColeta.value(QStringLiteral("CODDOADOR")).toInt();
     TfrmIntercorrencia::Abre(this, doador, controle, qrColeta.value(QStringLiteral("NBOLSA")).toInt());
+    activateWindow(); // back from the modal window
     try {
         atualizarIntercorrencia(LeIntercorrencia(DM->Transacao1, doador, controle));
     } catch (const std::exception &e) {
@@ -1187,6 +1189,11 @@ bool TfrmColeta::eventFilter(QObject *o, QEvent *e)
             abreCadeira(k);
             return true;
         }
+        return false;
+    }
+    if ((o == edtInicioColeta || o == edtFabricacao) && e->type() == QEvent::FocusIn) {
+        // a masked field is typed over from its start
+        static_cast<QLineEdit *>(o)->selectAll();
         return false;
     }
     if (o == edtSegmento || o == edtSegmentoInvertido) {

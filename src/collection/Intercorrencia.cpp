@@ -145,6 +145,7 @@ TfrmIntercorrencia::TfrmIntercorrencia(int codDoador, int codDoacao, int nBolsa,
     // after Enter-as-Tab, so these filters see the events first
     for (QComboBox *c : {cboMotivo1, cboMotivo2, cboMotivo3})
         c->installEventFilter(this);
+    edtDataLiberacao->installEventFilter(this);
 
     try {
         m_motivos = LeMotivosColeta(DM->Transacao1);
@@ -261,6 +262,11 @@ void TfrmIntercorrencia::escolheMotivo(int campo, const QVariant &controle)
 
 bool TfrmIntercorrencia::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == edtDataLiberacao && e->type() == QEvent::FocusIn) {
+        // the date is typed over from its start
+        edtDataLiberacao->selectAll();
+        return false;
+    }
     auto *c = qobject_cast<QComboBox *>(o);
     if (!c || !qrIntercorrencia.isOpen())
         return WindowBase::eventFilter(o, e);
