@@ -198,6 +198,7 @@ TfrmColeta::TfrmColeta(QWidget *parent)
     pages->setCurrentWidget(panLista);
     estadoComandos();
     m_relogio->start();
+    grdColeta->setFocus();
 }
 
 TfrmColeta::~TfrmColeta()
@@ -228,6 +229,7 @@ QWidget *TfrmColeta::montaLista()
     edtCodDoacao = new QLineEdit(grpLocalizar);
     edtCodDoacao->setObjectName(QStringLiteral("edtCodDoacao"));
     edtCodDoacao->setValidator(new QIntValidator(0, 999999999, edtCodDoacao));
+    edtCodDoacao->setMinimumWidth(100);
     ll->addWidget(new QLabel(QStringLiteral("No. Doação"), grpLocalizar));
     ll->addWidget(edtCodDoacao);
 
@@ -607,8 +609,8 @@ void TfrmColeta::localizaDoacao()
     }
     atualizaLista(QString::number(numero));
     if (m_modelo->rowCount() == 0) {
-        msgAviso(QStringLiteral("Num. de Doação não é valido!\rDoação ja Coletada ou Doador não respondeu "
-                                "questionário de auto-exclusão!"));
+        msgAviso(QStringLiteral(
+            "Num. de Doação não é valido!\rDoação ja Coletada ou Doador não respondeu questionário de auto-exclusão!"));
         edtCodDoacao->setFocus();
         return;
     }
@@ -661,9 +663,9 @@ void TfrmColeta::selecionaDoador()
 
     if (aferese && nBolsa <= 0) {
         // apheresis, first pass: labels and bag number; the donor stays in the list
-        if (!msgConfirma(QStringLiteral("Doação tipo Aférese, Etapa 1/2: Imprimindo etiquetas !\rDeseja realmente "
-                                        "prosseguir?\rDoador: ")
-                         + nome))
+        if (!msgConfirma(
+                QStringLiteral("Doação tipo Aférese, Etapa 1/2: Imprimindo etiquetas !\rDeseja realmente prosseguir?\rDoador: ")
+                + nome))
             return;
         if (!confirmaUsuarioColeta())
             return;

@@ -59,8 +59,8 @@ std::array<Cadeira, kCadeiras> LeCadeiras(db::Transaction &tr)
 
 int ContaCadeirasOcupadas(db::Transaction &tr)
 {
-    db::Query q(tr, QStringLiteral("Select Count(Controle) as NumCadOculpadas From Doacoes Where (Doacoes.SColeta = "
-                                   "'AG') and (Doacoes.STriagem = 'L') and (Doacoes.COLCadeira <> 0)"));
+    db::Query q(tr, QStringLiteral(
+        "Select Count(Controle) as NumCadOculpadas From Doacoes Where (Doacoes.SColeta = 'AG') and (Doacoes.STriagem = 'L') and (Doacoes.COLCadeira <> 0)"));
     q.open();
     return q.eof() ? 0 : q.value(0).toInt();
 }

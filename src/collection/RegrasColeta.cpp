@@ -10,8 +10,8 @@ const QString kMsgDoacaoLiberada = QStringLiteral("Doação Liberada.");
 const QString kMsgIntercorrenciaAposColeta = QStringLiteral("Atenção! Doação com Intercorrência após coleta.");
 const QString kMsgInaptaDefinitiva = QStringLiteral("Atenção! Doação Inapta Definitiva.");
 const QString kMsgComIntercorrencia = QStringLiteral("Atenção! Doação com Intercorrência.");
-const QString kMsgSemBolsa = QStringLiteral("Coleta com Intercorrência sem Gerar número de Bolsa! É necessário "
-                                            "informar o motivo da intercorrencia.");
+const QString kMsgSemBolsa =
+    QStringLiteral("Coleta com Intercorrência sem Gerar número de Bolsa! É necessário informar o motivo da intercorrencia.");
 const QString kMsgProvisoriaSemData = QStringLiteral(
     "Atenção! Doação Inapta Provisória sem Data Liberação na Intercorrência!\rInforme a data de liberação "
     "na Intercorrência e salve novamente.");

@@ -289,7 +289,7 @@ private slots:
         QStringList codigos = codigosPdf(pdfs.first());
         codigos.sort();
         QStringList esperados = {QStringLiteral("CODE-128:%1").arg(bolsa), QStringLiteral("CODE-128:LAB%1").arg(bolsa),
-                                 QStringLiteral("CODE-128:77001%1%209").arg(yy).arg(bolsa)};
+                                 QStringLiteral("CODE-128:77001") + yy + QString::number(bolsa) + QStringLiteral("09")};
         esperados.sort();
         QCOMPARE(codigos, esperados);
         QVERIFY(c1.btnImprimir->isHidden());
@@ -326,6 +326,7 @@ private slots:
         QCOMPARE(w->edtNumeroSerie->text(), QStringLiteral("HMX-1904-0118"));
         QCOMPARE(QApplication::focusWidget(), w->edtInicioColeta);
         preencheRegistro(*w);
+        w->grab().save(env->dir + QStringLiteral("/coleta-registro.png"));
         // the flow time of an instant stop is refused; typed in, it sets the end
         rec->expect(MsgKind::Aviso, QStringLiteral("O campo Tempo de Fluxo não está corretamente preenchido!"));
         tecla(Qt::Key_F11);
@@ -709,6 +710,7 @@ private slots:
             QCOMPARE(i->cboMotivo3->currentText(), QStringLiteral("Convulsão durante a doação - D"));
             QVERIFY(i->edtDataLiberacao->isEnabled());
             escreveHistorico(i, QStringLiteral("Desmaio leve."));
+            i->grab().save(env->dir + QStringLiteral("/intercorrencia.png"));
             rec->expect(MsgKind::Aviso, QStringLiteral("Preencha o campo data de Liberação!"));
             QTest::keyClick(i, Qt::Key_F11);
             CHECK_MESSAGES(*rec);
@@ -774,6 +776,45 @@ private slots:
         QVERIFY(coluna(d, "NBOLSA").isNull());
         QCOMPARE(w->pages->currentWidget(), w->panLista);
         QVERIFY(linhaDe(*w, d) < 0);
+    }
+
+    // Closing the window with a record open asks first; the ambulatory care's incidents are
+    // concluded ones.
+    void fecharComRegistroAbertoEAmbulatorio()
+    {
+        const int p = doador(QStringLiteral("MARCOS"));
+        const int d = doacao(p);
+        auto w = janela();
+        rec->expect(MsgKind::Confirma, perguntaSentar(QStringLiteral("MARCOS")), true);
+        confirmaColetor(true);
+        enterNaLista(*w, d);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(w->registroAberto());
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        QVERIFY(!w->close());
+        CHECK_MESSAGES(*rec);
+        QVERIFY(w->isVisible());
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, true);
+        QVERIFY(w->close());
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(coluna(d, "SCOLETA").toString(), QStringLiteral("AG"));
+
+        TfrmIntercorrencia i(p, d, 0, TfrmIntercorrencia::Origem::Ambulatorio);
+        i.show();
+        QVERIFY(i.aberto());
+        QVERIFY(i.rbConcluida->isChecked());
+        QVERIFY(!i.rbConcluida->isEnabled() && !i.rbNaoConcluida->isEnabled());
+        escolhe(i.cboMotivo1, QStringLiteral("Hem"));
+        i.btnSalvar->click();
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(valor(QStringLiteral("select Doacao_Concluida from Intercorrencias where Id_Doacao = :x"), d).toString(),
+                 QStringLiteral("S"));
+        // "F12 - Desistir" on a later opening changes nothing and adds no row
+        TfrmIntercorrencia j(p, d, 0);
+        QVERIFY(j.aberto());
+        QCOMPARE(j.cboMotivo1->currentText(), QStringLiteral("Hematoma no local da punção - I"));
+        j.btnDesistir->click();
+        QCOMPARE(valor(QStringLiteral("select count(*) from Intercorrencias where Id_Doacao = :x"), d).toInt(), 1);
     }
 
     // Each record starts with its own "Data Liberação"; a provisional outcome needs one.
