@@ -28,6 +28,7 @@ const QString kMsgDemaisIntercorrencias = QStringLiteral("Preencha o campo Demai
 
 namespace {
 const QString kMsgErroGravar = QStringLiteral("Erro ao gravar a intercorrência!");
+constexpr int kTamanhoHistorico = 2000; // INTERCORRENCIAS.DESCRICAO
 const char *const kCampos[] = {"ID_INTERCORRENCIA1", "ID_INTERCORRENCIA2", "ID_INTERCORRENCIA3"};
 
 QLineEdit *somenteLeitura(QWidget *parent, const QString &name)
@@ -327,6 +328,11 @@ void TfrmIntercorrencia::btnSalvarClick()
         edtDataLiberacao->setEnabled(true);
         msgAviso(QStringLiteral("Preencha o campo data de Liberação!"));
         edtDataLiberacao->setFocus();
+        return;
+    }
+    if (d.value(QStringLiteral("DESCRICAO")).toString().size() > kTamanhoHistorico) {
+        msgAviso(QStringLiteral("O Histórico deve ter no máximo %1 caracteres!").arg(kTamanhoHistorico));
+        memHistorico->setFocus();
         return;
     }
     // saved and committed at once: the incident is the room's record of what happened

@@ -805,6 +805,14 @@ private slots:
         QVERIFY(i.rbConcluida->isChecked());
         QVERIFY(!i.rbConcluida->isEnabled() && !i.rbNaoConcluida->isEnabled());
         escolhe(i.cboMotivo1, QStringLiteral("Hem"));
+        // a history longer than the column holds is refused with a message, nothing written
+        i.memHistorico->setFocus();
+        i.memHistorico->insertPlainText(QString(2001, QLatin1Char('x')));
+        rec->expect(MsgKind::Aviso, QStringLiteral("O Histórico deve ter no máximo 2000 caracteres!"));
+        i.btnSalvar->click();
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(valor(QStringLiteral("select count(*) from Intercorrencias where Id_Doacao = :x"), d).toInt(), 0);
+        QTest::keyClick(i.memHistorico, Qt::Key_Backspace);
         i.btnSalvar->click();
         CHECK_MESSAGES(*rec);
         QCOMPARE(valor(QStringLiteral("select Doacao_Concluida from Intercorrencias where Id_Doacao = :x"), d).toString(),
