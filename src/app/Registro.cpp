@@ -1,4 +1,5 @@
 #include "Registro.h"
+#include "collection/CollectionWindows.h"
 #include "core/CoreWindows.h"
 #include "donorcards/DonorCardWindows.h"
 #include "reception/ReceptionWindows.h"
@@ -13,4 +14,5 @@ void registraJanelas()
     registerReceptionWindows();
     registerDonorCardWindows();
     registerScreeningWindows();
+    registerCollectionWindows();
 }

@@ -54,6 +54,7 @@ Configuracao Configuracao::read(const QString &iniPath)
     c.chaveEmbaralhamento = ini.readString(QStringLiteral("Instalacao"), QStringLiteral("ChaveEmbaralhamento"),
                                            kDefaultChaveEmbaralhamento);
     c.codigoLaboratorio = ini.readString(QStringLiteral("Instalacao"), QStringLiteral("CodigoLaboratorio"));
+    c.codigoEstabelecimento = ini.readString(QStringLiteral("Instalacao"), QStringLiteral("CodigoEstabelecimento"));
     c.codigoServico = ini.readString(QStringLiteral("Instalacao"), QStringLiteral("CodigoServico"));
     c.codigoEntidade = ini.readString(QStringLiteral("Instalacao"), QStringLiteral("CodigoEntidade"));
     c.pastaImpressao = ini.readString(QStringLiteral("Instalacao"), QStringLiteral("PastaImpressao"));

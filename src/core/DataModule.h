@@ -18,6 +18,7 @@ struct Configuracao {
     int idUnidadeTransfusional = 1;     // [UNIDADE_TRANSFUSIONAL] ID_UND_TRANSF
     QString chaveEmbaralhamento;        // [Instalacao] ChaveEmbaralhamento
     QString codigoLaboratorio;          // [Instalacao] CodigoLaboratorio (three characters)
+    QString codigoEstabelecimento;      // [Instalacao] CodigoEstabelecimento: the blood bank's facility code (five characters)
     QString codigoServico;              // [Instalacao] CodigoServico
     QString codigoEntidade;             // [Instalacao] CodigoEntidade
     QString pastaImpressao;             // [Instalacao] PastaImpressao: printouts go to PDF files there

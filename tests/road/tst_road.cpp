@@ -13,6 +13,9 @@
 #include "screening/Questionario.h"
 #include "screening/Triagem.h"
 #include "screening/TriagemHema.h"
+#include "collection/Coleta.h"
+#include "core/Senha.h"
+#include "core/Usuarios.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +25,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QDir>
+#include <QFrame>
 #include <QTest>
 
 using namespace aux;
@@ -222,6 +227,94 @@ private slots:
         CHECK_MESSAGES(*rec);
         QCOMPARE(valor(QStringLiteral("select AutoExclusao from Doacoes where Controle = :x"), codDoacao).toString(),
                  QStringLiteral("N"));
+    }
+
+    // Collection: the donor seated on a chair, the mixer chosen and the labels printed, the
+    // bleeding started and stopped, and the collection record saved "L".
+    void coletaSalvaRegistro()
+    {
+        QVERIFY(codDoacao > 0);
+        // screened, approved and voted by the steps before
+        QCOMPARE(valor(QStringLiteral("select STriagem from Doacoes where Controle = :x"), codDoacao).toString(),
+                 QStringLiteral("L"));
+        // the collection user of the room, and the installation's facility code for the labels
+        const int coletor = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
+        db::Query u(DM->Transacao1, QStringLiteral(
+            "insert into Usuarios (CodUsuario, Usuario, Senha, Setor, Permissao, Administrador, Coleta) "
+            "values (:c, 'COLETORA', :s, 'Coleta', :p, 0, 'S')"));
+        u.bind("c", coletor).bind("s", hashSenha(QStringLiteral("sangue1")));
+        u.bind("p", DM->EmbaralhaTexto(QStringLiteral("16"))).exec();
+        DM->Transacao1.commitRetaining();
+        DM->config.codigoEstabelecimento = QStringLiteral("77001");
+
+        TfrmColeta w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.qrColetaGrade.rowCount(), 1);
+        // Enter on the donor, "Yes", and the collection user's password
+        rec->expect(MsgKind::Confirma, QStringLiteral("Deseja realmente prosseguir?\rDoador: CARLOS ESTRADA"), true);
+        quandoAbrir<TfrmUsuario_Coleta>([](TfrmUsuario_Coleta *d) {
+            d->edtSenha->setFocus();
+            QTest::keyClicks(d->edtSenha, QStringLiteral("sangue1"));
+            QTest::keyClick(d->edtSenha, Qt::Key_Return);
+        });
+        w.grdColeta->setFocus();
+        QTest::keyClick(w.grdColeta, Qt::Key_Return);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.cadeiras()[0].controle, codDoacao);
+        const int bolsa = conta(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao);
+        QVERIFY(bolsa >= 100000);
+        // the mixer, then Enter on the print button prints the bag labels
+        escolhe(w.cadeira[0].cboHemomix, QStringLiteral("Hemomix 01"));
+        QTest::keyClick(w.cadeira[0].cboHemomix, Qt::Key_Return);
+        QTest::keyClick(w.cadeira[0].btnImprimir, Qt::Key_Return);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(conta(QStringLiteral("select Id_Hemomix from Doacoes where Controle = :x"), codDoacao), 1);
+        QCOMPARE(QDir(env->printDir).entryList({QStringLiteral("EtiqColeta_ImunoLab*.pdf")}).size(), 1);
+        // start and stop
+        QTest::keyClick(w.cadeira[0].btnStart, Qt::Key_Return);
+        QTest::keyClick(w.cadeira[0].btnStop, Qt::Key_Return);
+        QVERIFY(!valor(QStringLiteral("select ColTermino from Doacoes where Controle = :x"), codDoacao).isNull());
+        // the record: Enter on the chair; the flow time typed (the stop was instant), the bag's data
+        QTest::keyClick(w.cadeira[0].panel, Qt::Key_Return);
+        QCOMPARE(w.pages->currentWidget(), w.panDados);
+        w.edtTempoFluxo->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(w.edtTempoFluxo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.edtTempoFluxo, QStringLiteral("8"));
+        w.edtVolume->setFocus(Qt::TabFocusReason);
+        w.edtVolume->selectAll();
+        QTest::keyClicks(w.edtVolume, QStringLiteral("455"));
+        naMascara(w.edtFabricacao, QStringLiteral("022025"));
+        w.edtLote->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w.edtLote, QStringLiteral("LT778"));
+        escolhe(w.cboTipoBolsa, QStringLiteral("Dupla"));
+        w.edtSegmento->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w.edtSegmento, QStringLiteral("8812345"));
+        QTest::keyClick(w.edtSegmento, Qt::Key_Return);
+        QTest::keyClicks(w.edtSegmentoInvertido, QStringLiteral("5432188"));
+        rec->expect(MsgKind::Confirma, QStringLiteral("Doação Liberada. Confirma Lançamento?"), true);
+        QTest::keyClick(w.edtSegmentoInvertido, Qt::Key_F11);
+        CHECK_MESSAGES(*rec);
+
+        db::Query q(DM->Transacao1, QStringLiteral("select * from Doacoes where Controle = :c"));
+        q.bind("c", codDoacao).open();
+        QCOMPARE(q.value("SCOLETA").toString(), QStringLiteral("L"));
+        QCOMPARE(q.value("STATUS").toString(), QStringLiteral("AG")); // the laboratory decides the rest
+        QCOMPARE(q.value("NBOLSA").toInt(), bolsa);
+        QCOMPARE(q.value("COLCADEIRA").toInt(), 1);
+        QCOMPARE(q.value("OP_COLETA").toInt(), coletor);
+        QCOMPARE(q.value("ID_HEMOMIX").toInt(), 1);
+        QCOMPARE(q.value("TEMPOFLUXO").toInt(), 8);
+        QCOMPARE(q.value("COLVOLUME").toDouble(), 455.0);
+        QCOMPARE(q.value("TIPOBOLSA").toString(), QStringLiteral("Dupla"));
+        QCOMPARE(q.value("BOLSASEGUIMENTO").toString(), QStringLiteral("8812345"));
+        QCOMPARE(q.value("DATALIBERADO").toDate(), DM->DataSistema.addDays(60)); // he may donate again in 60 days
+        QVERIFY(!q.value("COLINICIO").isNull() && !q.value("COLTERMINO").isNull() && !q.value("COLHRSAI").isNull());
+        // off the chair and out of the waiting list: on to the laboratory
+        QVERIFY(!w.cadeiras()[0].ocupada());
+        QCOMPARE(w.qrColetaGrade.rowCount(), 0);
     }
 };
 

@@ -1,0 +1,141 @@
+#pragma once
+// Helpers of the collection tests: donors screened and voted, put straight into the
+// database (screening has its own windows and tests), and the collection user.
+#include "core/DataModule.h"
+#include "core/Senha.h"
+#include "db/Query.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace auxcol {
+
+inline void exec(const QString &sql, const QVariantHash &params = {}, db::Transaction &tr = DM->Transacao1)
+{
+    db::Query q(tr, sql);
+    for (auto i = params.cbegin(); i != params.cend(); ++i)
+        q.setParam(i.key(), i.value());
+    q.exec();
+    tr.commitRetaining();
+}
+
+inline QVariant valor(const QString &sql, const QVariant &x = QVariant())
+{
+    db::Query q(DM->Transacao1, sql);
+    if (x.isValid())
+        q.bind(QStringLiteral("x"), x);
+    q.open();
+    return q.eof() ? QVariant() : q.value(0);
+}
+
+inline int g_proximo = 80000;
+
+inline int doador(const QString &nome, const QString &sexo = QStringLiteral("Masculino"))
+{
+    const int cod = ++g_proximo;
+    exec(QStringLiteral("insert into PacienteDoador (Controle, RG, Nome, DataNasc, Sexo, Municipio, Paciente, Doador) "
+                        "values (:c, :rg, :n, '1985-07-02', :s, 2, 'N', 'S')"),
+         {{"c", cod}, {"rg", QStringLiteral("C%1").arg(cod)}, {"n", nome}, {"s", sexo}});
+    return cod;
+}
+
+struct Doacao {
+    int motivo = 1;             // 1 spontaneous, 2 autologous, 5 apheresis
+    QString campanha = QStringLiteral("N");
+    QDate data;                 // default: today
+    QString voto = QStringLiteral("S");
+    QString sTriagem = QStringLiteral("L");
+    double volumeIndicado = 450;
+};
+
+// A donation approved at screening with its vote cast: in the collection's waiting list.
+inline int doacao(int codDoador, const Doacao &d = Doacao())
+{
+    const int cod = ++g_proximo;
+    exec(QStringLiteral(
+             "insert into Doacoes (Controle, DataDoacao, HoraDoacao, CodDoador, CodMotivoDoacao, CodPaciente, "
+             "DoacaoCampanha, STriagem, AutoExclusao, VolumeIndicado, Triagem_Hematologica) "
+             "values (:c, :data, :hora, :doador, :motivo, 0, :camp, :tri, :voto, :vol, 'S')"),
+         {{"c", cod}, {"data", d.data.isValid() ? d.data : DM->DataSistema}, {"hora", QTime(7, 0).addSecs(cod % 3600)},
+          {"doador", codDoador}, {"motivo", d.motivo}, {"camp", d.campanha}, {"tri", d.sTriagem},
+          {"voto", d.voto.isEmpty() ? QVariant() : QVariant(d.voto)}, {"vol", d.volumeIndicado}});
+    return cod;
+}
+
+// A collection user with a password (Argon2 hash), allowed the collection window only.
+inline int usuarioColeta(const QString &nome, const QString &senha)
+{
+    const int cod = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
+    exec(QStringLiteral("insert into Usuarios (CodUsuario, Usuario, Senha, Setor, Permissao, Administrador, Coleta) "
+                        "values (:c, :u, :s, 'Coleta', :p, 0, 'S')"),
+         {{"c", cod}, {"u", nome}, {"s", hashSenha(senha)}, {"p", DM->EmbaralhaTexto(QStringLiteral("16"))}});
+    return cod;
+}
+
+inline QVariant coluna(int controle, const char *col)
+{
+    return valor(QStringLiteral("select %1 from Doacoes where Controle = :x").arg(QLatin1String(col)), controle);
+}
+
+inline qint64 ultimaBolsa() { return valor(QStringLiteral("select gen_id(NBolsa, 0) from rdb$database")).toLongLong(); }
+
+// Runs 'acao' on the first visible top-level window of class T once it is up.
+template <typename T>
+void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
+{
+    QTimer::singleShot(20, [acao, tentativas] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
+                acao(t);
+                return;
+            }
+        if (tentativas > 0)
+            quandoAbrir<T>(acao, tentativas - 1);
+    });
+}
+
+// ---------------------------------------------------------------- printed files
+
+inline QStringList impressos(const QString &dir)
+{
+    QStringList out;
+    for (const QString &f : QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        out << dir + QLatin1Char('/') + f;
+    return out;
+}
+
+inline QString rodar(const QString &programa, const QStringList &args)
+{
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QString textoPdf(const QString &file)
+{
+    return rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
+// The PDF's first page as a PNG at 300 dpi (kept beside it for a look), and every barcode
+// a scanner reads on it.
+inline QStringList codigosPdf(const QString &file, QString *png = nullptr)
+{
+    const QString prefixo = file.left(file.size() - 4);
+    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                       QStringLiteral("1"), QStringLiteral("-singlefile"), file, prefixo});
+    if (png)
+        *png = prefixo + QStringLiteral(".png");
+    const QString out = rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), prefixo + QStringLiteral(".png")});
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The default INI of the test environment with the installation's facility code.
+inline QString iniComEstabelecimento(const QString &ini) { return ini + QStringLiteral("CodigoEstabelecimento=77001\n"); }
+
+} // namespace auxcol
