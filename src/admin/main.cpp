@@ -1,6 +1,7 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
 #include "AdminDb.h"
 #include "Demo.h"
+#include "ImportTyping.h"
 #include "Report.h"
 #include "core/DataModule.h"
 
@@ -138,5 +139,7 @@ int main(int argc, char **argv)
         return initDb(args);
     if (cmd == QLatin1String("report"))
         return runReportCommand(args);
+    if (cmd == QLatin1String("import-typing"))
+        return runImportTypingCommand(args);
     return usage();
 }
