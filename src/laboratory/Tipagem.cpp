@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -113,8 +114,11 @@ TfrmTipagem::TfrmTipagem(QWidget *parent) : WindowBase(parent), qrTipagem(DM->Tr
     for (QComboBox *c : m_camposCombo.keys())
         c->installEventFilter(this);
 
-    DataInicial->setDate(DM->DataSistema.addDays(-30));
-    DataFinal->setDate(DM->DataSistema);
+    {
+        const QSignalBlocker b1(DataInicial), b2(DataFinal);
+        DataInicial->setDate(DM->DataSistema.addDays(-30));
+        DataFinal->setDate(DM->DataSistema);
+    }
     modoLista();
     abreLista(kAguardando, false);
 }
