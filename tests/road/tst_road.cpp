@@ -5,10 +5,18 @@
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
+#include "laboratory/RecepcaoAmostras.h"
+#include "laboratory/RegrasLaboratorio.h"
+#include "laboratory/Tipagem.h"
 #include "reception/Doacoes.h"
 #include "reception/Paciente.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -116,6 +124,80 @@ private slots:
         t.bind("c", codDoador).open();
         QCOMPARE(t.value(0).toTime(), w.HoraEntradaAtendimento);
         QVERIFY(!t.value(1).isNull());
+    }
+
+    // The laboratory: the three sectors receive the bag's samples, immunohematology types it "L".
+    void laboratorioRecebeETipa()
+    {
+        QVERIFY(codDoacao > 0);
+        // Screening and collection are being built in their own windows by other sectors:
+        // until they join the road, this step sets directly what they leave on the donation
+        // (screening approved, self-exclusion vote cast, collection "L" with its bag number).
+        const int nBolsa = int(DM->GetGenID(QStringLiteral("NBOLSA")));
+        db::Query coleta(DM->Transacao1, QStringLiteral(
+            "update Doacoes set STriagem = 'L', OP_Triagem = 3, VolumeIndicado = 450, AutoExclusao = 'N', "
+            "Triagem_Hematologica = 'S', SColeta = 'L', NBolsa = :nb, ColInicio = '08:10:00', ColTermino = '08:19:00', "
+            "ColVolume = 452, TipoBolsa = 'Tripla', OP_Coleta = 3 where Controle = :c"));
+        coleta.bind("nb", nBolsa).bind("c", codDoacao).exec();
+        DM->Transacao1.commitRetaining();
+
+        // each sector reads the bag number; fractionation also weighs the bag
+        for (int setor = 1; setor <= 3; ++setor) {
+            TfrmRecepcaoAmostras w(setor);
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (setor == 2)
+                quandoAbrir<QInputDialog>([](QInputDialog *d) {
+                    auto *e = d->findChild<QLineEdit *>();
+                    QTest::keyClicks(e, QStringLiteral("515"));
+                    QTest::keyClick(e, Qt::Key_Return);
+                });
+            QTest::keyClicks(w.NBolsa, QString::number(nBolsa));
+            QTest::keyClick(w.NBolsa, Qt::Key_Return);
+            QVERIFY(w.btnRecepcionar->isEnabled());
+            QCOMPARE(w.lblSetor->text(), setorRecepcao(setor)->nome);
+            QTest::keyClick(w.btnRecepcionar, Qt::Key_Return);
+            CHECK_MESSAGES(*rec);
+            QCOMPARE(w.lblSetor->text(), QStringLiteral("-"));
+        }
+        db::Query q(DM->Transacao1, QStringLiteral("select * from Doacoes where Controle = :c"));
+        q.bind("c", codDoacao).open();
+        for (const char *f : {"RECEPCAO_IMUNO", "RECEPCAO_FRACIONAMENTO", "RECEPCAO_SOROLOGIA"})
+            QVERIFY2(!q.value(QString::fromLatin1(f)).isNull(), f);
+        for (const char *f : {"OP_RECEPCAO_IMUNO", "OP_RECEPCAO_FRACIONAMENTO", "OP_RECEPCAO_SOROLOGIA"})
+            QCOMPARE(q.value(QString::fromLatin1(f)).toInt(), 3);
+        QCOMPARE(q.value("COLPESO").toInt(), 515);
+        q.close();
+
+        // immunohematology: the bag is in the queue; O positive, solubility negative
+        TfrmTipagem t;
+        t.show();
+        t.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t));
+        QVERIFY(t.qrTipagem.locate(QStringLiteral("NBOLSA"), nBolsa));
+        t.grdTipagem->setFocus();
+        t.grdTipagem->setCurrentIndex(t.grdTipagem->model()->index(t.qrTipagem.currentRow(), 0));
+        QTest::keyClick(t.grdTipagem, Qt::Key_Return);
+        QVERIFY(t.emDados());
+        escolhe(t.cboGrupo, QStringLiteral("O"));
+        escolhe(t.cboFatorRH, QStringLiteral("P"));
+        escolhe(t.cboTesteSolubilidade, QStringLiteral("N"));
+        rec->expect(MsgKind::Confirma, QStringLiteral("Grupo Sanguineo: O\rFator RH: Positivo\r"
+                                                      "Teste de Solubilidade: Negativo\rConfirma Lançamento?"),
+                    true);
+        QTest::keyClick(t.cboTesteSolubilidade, Qt::Key_F11);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(!t.emDados());
+        q.open();
+        QCOMPARE(q.value("STIPAGEM").toString(), QStringLiteral("L"));
+        QCOMPARE(q.value("GRUPOSANGUINEO").toInt(), 4);
+        QCOMPARE(q.value("FATORRH").toInt(), 1);
+        QCOMPARE(q.value("TESTESOLUBILIDADE").toString(), QStringLiteral("Negativo"));
+        QCOMPARE(q.value("OP_TIPAGEM").toInt(), 3);
+        QCOMPARE(q.value("DATAIMUNO").toDate(), DM->DataSistema);
+        // fractionation and serology still to come
+        QCOMPARE(q.value("STATUS").toString(), QStringLiteral("AG"));
     }
 };
 
