@@ -99,11 +99,13 @@ DecisaoSolubilidade decideSolubilidade(const QString &teste, const QString &tipo
 {
     if (teste == QLatin1String("Negativo"))
         return {QString::fromLatin1(kStatusLiberado), QStringLiteral("Teste de Solubilidade: Negativo")};
-    const QString linhaTipo = QStringLiteral("Atenção! Teste de Solubilidade: Positivo. Tipo: ") + tipo;
-    if (tipo == QLatin1String("AA") || tipo == QLatin1String("AS"))
-        return {QString::fromLatin1(kStatusLiberado), linhaTipo};
+    if (tipo == QLatin1String("AA"))
+        return {QString::fromLatin1(kStatusLiberado), QStringLiteral("Atenção! Teste de Solubilidade: Positivo. Tipo: AA")};
+    if (tipo == QLatin1String("AS"))
+        return {QString::fromLatin1(kStatusLiberado), QStringLiteral("Atenção! Teste de Solubilidade: Positivo. Tipo: AS")};
     if (tipo == QLatin1String("SS"))
-        return {QString::fromLatin1(kStatusInaptoDefinitivo), linhaTipo};
+        return {QString::fromLatin1(kStatusInaptoDefinitivo),
+                QStringLiteral("Atenção! Teste de Solubilidade: Positivo. Tipo: SS")};
     // positive and no type yet: the bag waits for the donor's return
     return {QString::fromLatin1(kStatusAguardando),
             QStringLiteral("Atenção! Teste de Solubilidade: Positivo. Aguardando Retorno")};

@@ -380,7 +380,7 @@ void TfrmTipagem::modoDados(bool editavel)
     if (editavel)
         cboGrupo->setFocus();
     else
-        panDados->setFocus();
+        setFocus(); // nothing to type: the keys still reach the window (F12)
 }
 
 void TfrmTipagem::abreLista(const QString &condicao, bool mensagemSeVazia)

@@ -302,6 +302,10 @@ private slots:
         w->NBolsa->setText(QStringLiteral("0"));
         QTest::keyClick(w->NBolsa, Qt::Key_Tab);
         CHECK_MESSAGES(*rec);
+        // Alt+F4 leaves
+        w->NBolsa->setFocus();
+        QTest::keyClick(w->NBolsa, Qt::Key_F4, Qt::AltModifier);
+        QVERIFY(!w->isVisible());
     }
 
     void pesoInvalido_data()
