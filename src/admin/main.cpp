@@ -1,4 +1,5 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
+#include "ImportTyping.h"
 #include "InitDb.h"
 #include "Report.h"
 #include "core/Sinais.h"
@@ -45,5 +46,7 @@ int main(int argc, char **argv)
         return runInitDbCommand(args);
     if (cmd == QLatin1String("report"))
         return runReportCommand(args);
+    if (cmd == QLatin1String("import-typing"))
+        return runImportTypingCommand(args);
     return usage();
 }

@@ -2,6 +2,7 @@
 #include "collection/CollectionWindows.h"
 #include "core/CoreWindows.h"
 #include "donorcards/DonorCardWindows.h"
+#include "laboratory/LaboratoryWindows.h"
 #include "reception/ReceptionWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
@@ -15,4 +16,5 @@ void registraJanelas()
     registerDonorCardWindows();
     registerScreeningWindows();
     registerCollectionWindows();
+    registerLaboratoryWindows();
 }

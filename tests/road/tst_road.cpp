@@ -14,6 +14,9 @@
 #include "screening/Triagem.h"
 #include "screening/TriagemHema.h"
 #include "collection/Coleta.h"
+#include "laboratory/RecepcaoAmostras.h"
+#include "laboratory/RegrasLaboratorio.h"
+#include "laboratory/Tipagem.h"
 #include "core/Senha.h"
 #include "core/Usuarios.h"
 
@@ -27,6 +30,7 @@
 #include <QTableView>
 #include <QDir>
 #include <QFrame>
+#include <QInputDialog>
 #include <QTest>
 
 using namespace aux;
@@ -315,6 +319,74 @@ private slots:
         // off the chair and out of the waiting list: on to the laboratory
         QVERIFY(!w.cadeiras()[0].ocupada());
         QCOMPARE(w.qrColetaGrade.rowCount(), 0);
+    }
+
+    // The laboratory: the three sectors receive the bag's samples, immunohematology types it "L".
+    void laboratorioRecebeETipa()
+    {
+        QVERIFY(codDoacao > 0);
+        // screened, collected and bagged by the steps before
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        QCOMPARE(valor(QStringLiteral("select SColeta from Doacoes where Controle = :x"), codDoacao).toString(),
+                 QStringLiteral("L"));
+
+        // each sector reads the bag number; fractionation also weighs the bag
+        for (int setor = 1; setor <= 3; ++setor) {
+            TfrmRecepcaoAmostras w(setor);
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (setor == 2)
+                quandoAbrir<QInputDialog>([](QInputDialog *d) {
+                    auto *e = d->findChild<QLineEdit *>();
+                    QTest::keyClicks(e, QStringLiteral("515"));
+                    QTest::keyClick(e, Qt::Key_Return);
+                });
+            QTest::keyClicks(w.NBolsa, QString::number(nBolsa));
+            QTest::keyClick(w.NBolsa, Qt::Key_Return);
+            QVERIFY(w.btnRecepcionar->isEnabled());
+            QCOMPARE(w.lblSetor->text(), setorRecepcao(setor)->nome);
+            QTest::keyClick(w.btnRecepcionar, Qt::Key_Return);
+            CHECK_MESSAGES(*rec);
+            QCOMPARE(w.lblSetor->text(), QStringLiteral("-"));
+        }
+        db::Query q(DM->Transacao1, QStringLiteral("select * from Doacoes where Controle = :c"));
+        q.bind("c", codDoacao).open();
+        for (const char *f : {"RECEPCAO_IMUNO", "RECEPCAO_FRACIONAMENTO", "RECEPCAO_SOROLOGIA"})
+            QVERIFY2(!q.value(QString::fromLatin1(f)).isNull(), f);
+        for (const char *f : {"OP_RECEPCAO_IMUNO", "OP_RECEPCAO_FRACIONAMENTO", "OP_RECEPCAO_SOROLOGIA"})
+            QCOMPARE(q.value(QString::fromLatin1(f)).toInt(), 3);
+        QCOMPARE(q.value("COLPESO").toInt(), 515);
+        q.close();
+
+        // immunohematology: the bag is in the queue; O positive, solubility negative
+        TfrmTipagem t;
+        t.show();
+        t.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t));
+        QVERIFY(t.qrTipagem.locate(QStringLiteral("NBOLSA"), nBolsa));
+        t.grdTipagem->setFocus();
+        t.grdTipagem->setCurrentIndex(t.grdTipagem->model()->index(t.qrTipagem.currentRow(), 0));
+        QTest::keyClick(t.grdTipagem, Qt::Key_Return);
+        QVERIFY(t.emDados());
+        escolhe(t.cboGrupo, QStringLiteral("O"));
+        escolhe(t.cboFatorRH, QStringLiteral("P"));
+        escolhe(t.cboTesteSolubilidade, QStringLiteral("N"));
+        rec->expect(MsgKind::Confirma, QStringLiteral("Grupo Sanguineo: O\rFator RH: Positivo\r"
+                                                      "Teste de Solubilidade: Negativo\rConfirma Lançamento?"),
+                    true);
+        QTest::keyClick(t.cboTesteSolubilidade, Qt::Key_F11);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(!t.emDados());
+        q.open();
+        QCOMPARE(q.value("STIPAGEM").toString(), QStringLiteral("L"));
+        QCOMPARE(q.value("GRUPOSANGUINEO").toInt(), 4);
+        QCOMPARE(q.value("FATORRH").toInt(), 1);
+        QCOMPARE(q.value("TESTESOLUBILIDADE").toString(), QStringLiteral("Negativo"));
+        QCOMPARE(q.value("OP_TIPAGEM").toInt(), 3);
+        QCOMPARE(q.value("DATAIMUNO").toDate(), DM->DataSistema);
+        // fractionation and serology still to come
+        QCOMPARE(q.value("STATUS").toString(), QStringLiteral("AG"));
     }
 };
 
