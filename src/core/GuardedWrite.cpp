@@ -34,5 +34,10 @@ bool guardedWrite(db::Transaction &tr, const QString &windowMessage, const std::
         qCWarning(lcWrite) << "write on" << tr.name() << "failed:" << e.codes();
         msgAlerta(dbErrorMessage(e, windowMessage, kind, withDetail));
         return false;
+    } catch (const std::exception &e) {
+        // not from the database (a value that could not be converted...): rolled back all the same
+        qCWarning(lcWrite) << "write on" << tr.name() << "failed outside the database";
+        msgAlerta(withDetail ? windowMessage + QStringLiteral("\rErro: ") + textoErro(e, kind) : windowMessage);
+        return false;
     }
 }
