@@ -10,6 +10,7 @@
 #include "core/Senha.h"
 #include "core/TextoErro.h"
 #include "core/Usuarios.h"
+#include "core/WindowBase.h"
 #include "db/Query.h"
 
 #include <QAction>
@@ -49,12 +50,6 @@ QStringList habilitados(const TfrmMenuPrincipal &w)
         if (a->isEnabled())
             out << a->text();
     return out;
-}
-
-void digita(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, c, Qt::NoModifier);
 }
 
 // Answers the next modal login window with these credentials.
@@ -482,7 +477,7 @@ private slots:
             j->setObjectName(QStringLiteral("TesteJanela"));
             return j;
         });
-        const QString pergunta = QStringLiteral("Existem alterações não salvas. Deseja descartá-las?");
+        const QString pergunta = kMsgDescartarAlteracoes;
         auto abertas = [] {
             QStringList out;
             for (QWidget *w : QApplication::topLevelWidgets())
