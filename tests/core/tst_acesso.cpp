@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -348,6 +349,38 @@ private slots:
         QCOMPARE(w.grdUsuarios->model()->rowCount(), 1); // the grid no longer shows her
         QCOMPARE(w.grdUsuarios->model()->index(0, 0).data().toString(), QStringLiteral("ADMIN"));
         w.grab().save(env.dir + QStringLiteral("/usuarios.png"));
+    }
+
+    // A user opened from the list is in edit at once: closing asks only once something
+    // in him was changed, a permission ticked included.
+    void usersWindowAsksOnlyForChanges()
+    {
+        TestEnv env;
+        env.startDM();
+        MessageRecorder rec;
+        auto *w = new TfrmUsuarios;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<TfrmUsuarios> aberta(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::keyClick(w->grdUsuarios, Qt::Key_Return);
+        QCOMPARE(w->pages->currentWidget(), w->panDados);
+        QVERIFY(w->dados().isEditing());
+        QVERIFY(!w->hasPendingEdits());
+        QListWidgetItem *opcao = nullptr;
+        for (int i = 0; i < w->lstOpcoes->count() && !opcao; ++i)
+            if (w->lstOpcoes->item(i)->flags() & Qt::ItemIsUserCheckable)
+                opcao = w->lstOpcoes->item(i);
+        QVERIFY(opcao);
+        opcao->setCheckState(opcao->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        rec.expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        QTest::mouseClick(w->btnSair, Qt::LeftButton);
+        CHECK_MESSAGES(rec);
+        QVERIFY(aberta && w->isVisible());
+        opcao->setCheckState(opcao->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        QTest::mouseClick(w->btnSair, Qt::LeftButton); // as it was: no question
+        QTRY_VERIFY(!aberta);
+        CHECK_MESSAGES(rec);
     }
 
     void collectionUserMustConfirm()
