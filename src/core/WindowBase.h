@@ -24,8 +24,8 @@ void placeWindow(QWidget *window, QWidget *over);
 // behaviour:
 // - function keys run their command button, only while the button is enabled and
 //   shown (bindKey); a key whose button is shown but disabled does nothing else.
-//   The key goes to the window the user (or a test) types into, whichever window is
-//   active. Alt+F4 closes the window;
+//   The key belongs to the window it is typed into, whichever window is active.
+//   Alt+F4 closes the window;
 // - Enter moves on like Tab when enterAsTab() is called;
 // - closing with a watched dataset in edit or insert asks kMsgDescartarAlteracoes
 //   first and, on "Yes", cancels the edit; "No" keeps the window open;
