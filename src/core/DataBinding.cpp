@@ -151,6 +151,22 @@ QComboBox *DataBinder::bind(QComboBox *combo, const QString &field)
     return combo;
 }
 
+QComboBox *DataBinder::bindCodes(QComboBox *combo, const QString &field, const QList<QPair<QString, QString>> &textCode)
+{
+    for (const auto &tc : textCode)
+        combo->addItem(tc.first, tc.second);
+    auto ds = m_ds;
+    m_links.append({combo, field, [combo, ds, field] {
+                        const bool on = ds->isOpen() && ds->fieldIndex(field) >= 0;
+                        combo->setCurrentIndex(on ? combo->findData(ds->value(field).toString()) : -1);
+                    }});
+    connect(combo, &QComboBox::activated, this, [this, combo, field](int i) {
+        if (i >= 0)
+            write(field, combo->itemData(i));
+    });
+    return combo;
+}
+
 QComboBox *DataBinder::bindLookup(QComboBox *combo, const QString &field, db::Dataset &list, const QString &keyField,
                                   const QString &displayField, std::function<QString(const db::Dataset &, int)> itemText)
 {

@@ -2,6 +2,7 @@
 #include "db/Dataset.h"
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -31,6 +32,8 @@ public:
     QCheckBox *bind(QCheckBox *box, const QString &field, const QVariant &checked, const QVariant &unchecked);
     // Drop-down of fixed texts: the text is the value.
     QComboBox *bind(QComboBox *combo, const QString &field);
+    // Drop-down of fixed texts, each stored as its code.
+    QComboBox *bindCodes(QComboBox *combo, const QString &field, const QList<QPair<QString, QString>> &textCode);
     // Lookup list: shows displayField of the list (or itemText of a row), stores its keyField.
     // The items follow the list: each time it is (re)opened they are filled again from it,
     // so a row added meanwhile by another window can be picked at once.

@@ -19,7 +19,8 @@ QString dbErrorMessage(const db::DbError &e, const QString &windowMessage, Write
 // Runs a window's write: validations are done before it. The work runs inside a
 // WriteGuard on the transaction and is committed retaining when it returns. A
 // db::DbError is logged, shown with dbErrorMessage and rolled back; a db::Abort
-// (thrown after the work told the user why) rolls back quietly. Returns true when
-// the write was committed.
+// (thrown after the work told the user why) rolls back quietly; any other failure
+// is rolled back and shown with the window's message. Returns true when the write
+// was committed.
 bool guardedWrite(db::Transaction &tr, const QString &windowMessage, const std::function<void()> &work,
                   WriteKind kind = WriteKind::Save, bool withDetail = false);

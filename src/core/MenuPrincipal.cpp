@@ -4,6 +4,7 @@
 #include "Funcoes.h"
 #include "Janelas.h"
 #include "Messages.h"
+#include "WindowBase.h"
 #include "db/Dataset.h"
 
 #include <QApplication>
@@ -171,7 +172,17 @@ bool TfrmMenuPrincipal::mostraLogin()
     return true;
 }
 
-const QString kMsgDescartaAlteracoes = QStringLiteral("Existem alterações não salvas. Deseja descartá-las?");
+bool TfrmMenuPrincipal::descartaAlteracoes()
+{
+    const QList<db::Dataset *> pendentes = db::Dataset::editing();
+    if (pendentes.isEmpty())
+        return true;
+    if (!msgConfirma(kMsgDescartarAlteracoes))
+        return false;
+    for (db::Dataset *d : pendentes)
+        d->cancel();
+    return true;
+}
 
 bool TfrmMenuPrincipal::fechaJanelas()
 {
@@ -181,13 +192,8 @@ bool TfrmMenuPrincipal::fechaJanelas()
         if (w != this && w->isVisible() && tipo != Qt::Popup && tipo != Qt::ToolTip && tipo != Qt::SplashScreen)
             abertas << w;
     }
-    const QList<db::Dataset *> pendentes = db::Dataset::editing();
-    if (!pendentes.isEmpty()) {
-        if (!msgConfirma(kMsgDescartaAlteracoes))
-            return false;
-        for (db::Dataset *d : pendentes)
-            d->cancel();
-    }
+    if (!descartaAlteracoes())
+        return false;
     bool todas = true;
     for (const QPointer<QWidget> &w : std::as_const(abertas)) {
         if (!w)
@@ -243,7 +249,7 @@ void TfrmMenuPrincipal::abrir(QAction *action)
 
 void TfrmMenuPrincipal::encerra()
 {
-    if (m_encerrando)
+    if (m_encerrando || !descartaAlteracoes())
         return;
     m_encerrando = true;
     emit encerrarPrograma(); // the program's loop ends on it
@@ -252,6 +258,11 @@ void TfrmMenuPrincipal::encerra()
 
 void TfrmMenuPrincipal::closeEvent(QCloseEvent *e)
 {
+    // closing the main window ends the program, once the changes still pending may go
+    if (!m_encerrando && !descartaAlteracoes()) {
+        e->ignore();
+        return;
+    }
     QMainWindow::closeEvent(e);
-    encerra(); // closing the main window ends the program
+    encerra();
 }

@@ -36,9 +36,13 @@ public:
     // Closes every window but this one; false (windows kept) when the user keeps his
     // pending changes or a window refuses to close.
     bool fechaJanelas();
+    // Changes not saved in any window: asks once (kMsgDescartarAlteracoes) and, on
+    // "Yes", drops them all. False when the user keeps them.
+    bool descartaAlteracoes();
 
 signals:
     // "Sair do Sistema", the main window closed, the login given up: the program ends
+    // (the first two ask first when changes are pending, and end nothing on "No")
     void encerrarPrograma();
 
 protected:

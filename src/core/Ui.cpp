@@ -94,13 +94,7 @@ bool EnterAsTab::eventFilter(QObject *watched, QEvent *event)
     // the text field of an editable drop-down moves on from the drop-down itself
     if (auto *combo = qobject_cast<QComboBox *>(from->parentWidget()); combo && combo->lineEdit() == from)
         from = combo;
-    for (QWidget *n = from->nextInFocusChain(); n && n != from; n = n->nextInFocusChain()) {
-        if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(m_window)
-            && m_window->isAncestorOf(n) && !from->isAncestorOf(n)) {
-            n->setFocus(Qt::TabFocusReason);
-            break;
-        }
-    }
+    focaProximo(from, m_window);
     return true;
 }
 
@@ -150,4 +144,16 @@ QFont fonteFixa()
 {
     static const QFont fonte = escolheFonteFixa({QStringLiteral("DejaVu Sans Mono")});
     return fonte;
+}
+
+void focaProximo(QWidget *from, QWidget *within)
+{
+    QWidget *window = within ? within : from->window();
+    for (QWidget *n = from->nextInFocusChain(); n && n != from; n = n->nextInFocusChain()) {
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(window)
+            && window->isAncestorOf(n) && !from->isAncestorOf(n)) {
+            n->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }

@@ -33,6 +33,10 @@ bool larguraFixa(const QFont &font);
 // False while a lookup list of the window has the focus with its drop-down open.
 bool PassaCampo(QWidget *window);
 
+// Moves the focus to the next field after from that Tab would reach, inside within
+// (from's window when none is given).
+void focaProximo(QWidget *from, QWidget *within = nullptr);
+
 // Makes Enter move to the next field like Tab (unless an open lookup list takes it).
 class EnterAsTab : public QObject {
 public:

@@ -3,6 +3,7 @@
 #include "DataBinding.h"
 #include "DataModule.h"
 #include "Funcoes.h"
+#include "GuardedWrite.h"
 #include "Menu.h"
 #include "Messages.h"
 #include "Senha.h"
@@ -30,16 +31,15 @@ const QStringList kSetores = {QStringLiteral("Administração"), QStringLiteral(
                               QStringLiteral("Fracionamento"), QStringLiteral("Sorologia"),
                               QStringLiteral("Transfusional"), QStringLiteral("Outros")};
 
-TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
+TfrmUsuarios::TfrmUsuarios(QWidget *parent) : SearchDataWindow(parent)
 {
     setObjectName(QStringLiteral("TfrmUsuarios"));
     setWindowTitle(QStringLiteral("Usuários"));
     db::Dataset &ds = DM->qrUsuarios;
-    m_binder = new DataBinder(ds, this);
-    pages = new QStackedWidget(this);
+    usaDados(ds);
+    const Campos c = campos();
 
     // search view
-    panLoc = new QWidget(pages);
     auto *locLay = new QVBoxLayout(panLoc);
     auto *locRow = new QHBoxLayout;
     locRow->addWidget(new QLabel(QStringLiteral("Localizar"), panLoc));
@@ -47,41 +47,30 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
     edtLocalizar->setObjectName(QStringLiteral("edtLocalizar"));
     locRow->addWidget(edtLocalizar);
     locLay->addLayout(locRow);
-    grdUsuarios = new QTableView(panLoc);
-    grdUsuarios->setObjectName(QStringLiteral("grdUsuarios"));
-    m_model = new db::DatasetModel(&ds, this);
-    m_model->setColumns({{QStringLiteral("USUARIO"), QStringLiteral("Usuário")},
-                         {QStringLiteral("SETOR"), QStringLiteral("Setor")}});
-    grdUsuarios->setModel(m_model);
-    configuraGrade(grdUsuarios);
-    grdUsuarios->installEventFilter(this);
+    grdUsuarios = gradeBusca(panLoc, QStringLiteral("grdUsuarios"),
+                             {{QStringLiteral("USUARIO"), QStringLiteral("Usuário")},
+                              {QStringLiteral("SETOR"), QStringLiteral("Setor")}});
     locLay->addWidget(grdUsuarios);
     auto *locButtons = new QHBoxLayout;
-    btnNovoLoc = botaoComando(QStringLiteral("F5 - Novo"), 2, panLoc);
-    btnSairLoc = botaoComando(QStringLiteral("Alt + F4 - Sair"), 2, panLoc);
+    btnNovoLoc = botao(QStringLiteral("F5 - Novo"), 2, panLoc, QStringLiteral("btnNovoLoc"), Qt::Key_F5);
+    btnSairLoc = botao(QStringLiteral("Alt + F4 - Sair"), 2, panLoc, QStringLiteral("btnSairLoc"));
     locButtons->addStretch();
     locButtons->addWidget(btnNovoLoc);
     locButtons->addWidget(btnSairLoc);
     locLay->addLayout(locButtons);
-    pages->addWidget(panLoc);
+    localizaAoDigitar(edtLocalizar, QStringLiteral("USUARIO"));
 
     // data view
-    panDados = new QWidget(pages);
     auto *dadosLay = new QVBoxLayout(panDados);
     auto *form = new QFormLayout;
-    edtUsuario = m_binder->bind(new QLineEdit(panDados), QStringLiteral("USUARIO"), true);
-    edtUsuario->setObjectName(QStringLiteral("edtUsuario"));
-    edtUsuario->setMaxLength(35);
+    edtUsuario = c.texto(panDados, QStringLiteral("USUARIO"), QStringLiteral("edtUsuario"), 35, true);
     edtSenha = new QLineEdit(panDados);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);
     edtConfirmar = new QLineEdit(panDados);
     edtConfirmar->setObjectName(QStringLiteral("edtConfirmar"));
     edtConfirmar->setEchoMode(QLineEdit::Password);
-    cboSetor = new QComboBox(panDados);
-    cboSetor->setObjectName(QStringLiteral("cboSetor"));
-    cboSetor->addItems(kSetores);
-    m_binder->bind(cboSetor, QStringLiteral("SETOR"));
+    cboSetor = c.textos(panDados, QStringLiteral("SETOR"), QStringLiteral("cboSetor"), kSetores);
     form->addRow(QStringLiteral("Usuário"), edtUsuario);
     form->addRow(QStringLiteral("Senha"), edtSenha);
     form->addRow(QStringLiteral("Confirmar"), edtConfirmar);
@@ -93,9 +82,10 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
     lstOpcoes->setObjectName(QStringLiteral("lstOpcoes"));
     lstOpcoes->setFont(fonteFixa());
     grpLay->addWidget(lstOpcoes);
-    chkAdministrador = m_binder->bind(new QCheckBox(QStringLiteral("Administrador"), grp), QStringLiteral("ADMINISTRADOR"), 1, 0);
-    chkColeta = m_binder->bind(new QCheckBox(QStringLiteral("Coleta"), grp), QStringLiteral("COLETA"),
-                               QStringLiteral("S"), QStringLiteral("N"));
+    chkAdministrador = c.marca(grp, QStringLiteral("ADMINISTRADOR"), QStringLiteral("chkAdministrador"),
+                               QStringLiteral("Administrador"), 1, 0);
+    chkColeta = c.marca(grp, QStringLiteral("COLETA"), QStringLiteral("chkColeta"), QStringLiteral("Coleta"),
+                        QStringLiteral("S"), QStringLiteral("N"));
     auto *checks = new QHBoxLayout;
     checks->addWidget(chkAdministrador);
     checks->addWidget(chkColeta);
@@ -103,20 +93,32 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
     grpLay->addLayout(checks);
     dadosLay->addWidget(grp);
     auto *buttons = new QHBoxLayout;
-    btnNovo = botaoComando(QStringLiteral("F5 - Novo"), 1, panDados);
-    btnExcluir = botaoComando(QStringLiteral("F6 - Excluir"), 1, panDados);
-    btnLocalizar = botaoComando(QStringLiteral("F7 - Localizar"), 1, panDados);
-    btnSalvar = botaoComando(QStringLiteral("F11 - Salvar"), 0, panDados);
-    btnDesistir = botaoComando(QStringLiteral("F12 - Desistir"), 0, panDados);
-    btnSair = botaoComando(QStringLiteral("Sair"), 2, panDados);
+    btnNovo = botao(QStringLiteral("F5 - Novo"), 1, panDados, QStringLiteral("btnNovo"), Qt::Key_F5);
+    btnExcluir = botao(QStringLiteral("F6 - Excluir"), 1, panDados, QStringLiteral("btnExcluir"), Qt::Key_F6);
+    btnLocalizar = botao(QStringLiteral("F7 - Localizar"), 1, panDados, QStringLiteral("btnLocalizar"), Qt::Key_F7);
+    btnSalvar = botao(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"), Qt::Key_F11);
+    btnDesistir = botao(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"), Qt::Key_F12);
+    btnSair = botao(QStringLiteral("Sair"), 2, panDados, QStringLiteral("btnSair"));
     for (QPushButton *b : {btnNovo, btnExcluir, btnLocalizar, btnSalvar, btnDesistir, btnSair})
         buttons->addWidget(b);
     dadosLay->addLayout(buttons);
-    pages->addWidget(panDados);
-
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(pages);
     resize(560, 520);
+
+    // what a save checks, in this order
+    auto trocaSenha = [this] {
+        // an existing user keeps his stored password while both fields stay empty
+        return dados().state() == db::Dataset::Insert || !edtSenha->text().isEmpty()
+            || !edtConfirmar->text().isEmpty();
+    };
+    validacao(edtUsuario, QStringLiteral("Digite o nome do Usuario!"),
+              [this] { return edtUsuario->text().trimmed().isEmpty(); });
+    validacao(cboSetor, QStringLiteral("Selecione um Setor!"), [this] { return cboSetor->currentIndex() < 0; });
+    validacao(edtSenha, QStringLiteral("Digite uma Senha!"),
+              [this, trocaSenha] { return trocaSenha() && edtSenha->text().isEmpty(); });
+    validacao(edtSenha, QStringLiteral("Senha e Confirmação de Senha Diferentes!"),
+              [this, trocaSenha] { return trocaSenha() && edtSenha->text() != edtConfirmar->text(); });
+    validacao(nullptr, QStringLiteral("Não há opcçoes de menu selecionadas!"),
+              [this] { return opcoesMarcadas().isEmpty(); });
 
     connect(btnNovoLoc, &QPushButton::clicked, this, &TfrmUsuarios::btnNovoClick);
     connect(btnSairLoc, &QPushButton::clicked, this, &QWidget::close);
@@ -126,21 +128,7 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(btnSalvar, &QPushButton::clicked, this, &TfrmUsuarios::btnSalvarClick);
     connect(btnDesistir, &QPushButton::clicked, this, &TfrmUsuarios::btnDesistirClick);
     connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
-    connect(grdUsuarios, &QTableView::doubleClicked, this, &TfrmUsuarios::abreUsuario);
-    connect(edtLocalizar, &QLineEdit::textChanged, this, [this, &ds](const QString &t) {
-        if (!t.isEmpty() && ds.locate(QStringLiteral("USUARIO"), t, true))
-            grdUsuarios->selectRow(ds.currentRow());
-    });
-    connect(grdUsuarios->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [&ds](const QModelIndex &i) {
-                if (i.isValid() && !ds.isEditing() && i.row() != ds.currentRow())
-                    ds.setCurrentRow(i.row());
-            });
-    for (auto sig : {&db::Dataset::afterEdit, &db::Dataset::afterInsert})
-        connect(&ds, sig, this, [this] { btnEstado(1, this); });
-    for (auto sig : {&db::Dataset::afterPost, &db::Dataset::afterCancel})
-        connect(&ds, sig, this, [this] { btnEstado(0, this); });
-    new EnterAsTab(this);
+    enterAsTab();
 
     ds.open();
     if (ds.rowCount() > 0)
@@ -148,12 +136,18 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent) : QWidget(parent, Qt::Window)
     btnEstado(0, this);
 }
 
-TfrmUsuarios::~TfrmUsuarios()
+bool TfrmUsuarios::hasPendingEdits() const
 {
-    if (DM) {
-        DM->qrUsuarios.cancel();
-        DM->qrUsuarios.close();
-    }
+    const db::Dataset &ds = dados();
+    if (!ds.isEditing())
+        return false;
+    if (ds.state() == db::Dataset::Insert || !edtSenha->text().isEmpty() || !edtConfirmar->text().isEmpty()
+        || opcoesMarcadas() != m_opcoesAbertas)
+        return true;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        if (ds.isModified(ds.field(i).name()))
+            return true;
+    return false;
 }
 
 void TfrmUsuarios::montaOpcoes(const QString &permissoes)
@@ -171,11 +165,18 @@ void TfrmUsuarios::montaOpcoes(const QString &permissoes)
             item->setCheckState(PertenceLista(permissoes, QString::number(l.tag)) ? Qt::Checked : Qt::Unchecked);
         }
     }
+    m_opcoesAbertas = opcoesMarcadas();
 }
 
-void TfrmUsuarios::mostraDados()
+QString TfrmUsuarios::opcoesMarcadas() const
 {
-    pages->setCurrentWidget(panDados);
+    QStringList marcadas;
+    for (int i = 0; i < lstOpcoes->count(); ++i) {
+        const QListWidgetItem *item = lstOpcoes->item(i);
+        if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked)
+            marcadas << item->text();
+    }
+    return montaListaPermissao(marcadas);
 }
 
 void TfrmUsuarios::abreUsuario()
@@ -199,7 +200,7 @@ void TfrmUsuarios::btnNovoClick()
     ds.append();
     ds.setValue(QStringLiteral("ADMINISTRADOR"), 0);
     ds.setValue(QStringLiteral("COLETA"), QStringLiteral("N"));
-    m_binder->load();
+    binder->load();
     montaOpcoes(QString());
     edtSenha->clear();
     edtConfirmar->clear();
@@ -211,14 +212,9 @@ void TfrmUsuarios::btnExcluirClick()
     db::Dataset &ds = DM->qrUsuarios;
     if (ds.isEmpty() || !msgConfirma(QStringLiteral("Deseja realmente excluir?")))
         return;
-    try {
-        ds.remove();
-        DM->Transacao1.commitRetaining();
-    } catch (const std::exception &e) {
-        DM->Transacao1.rollbackRetaining();
-        msgAlerta(QStringLiteral("Erro ao Gravar no banco de Dados!\rErro: %1").arg(textoErroExclusao(e)));
+    if (!guardedWrite(DM->Transacao1, QStringLiteral("Erro ao Gravar no banco de Dados!"), [&ds] { ds.remove(); },
+                      WriteKind::Delete, true))
         return;
-    }
     pages->setCurrentWidget(panLoc);
 }
 
@@ -238,54 +234,21 @@ void TfrmUsuarios::btnLocalizarClick()
 void TfrmUsuarios::btnSalvarClick()
 {
     db::Dataset &ds = DM->qrUsuarios;
-    const bool novo = ds.state() == db::Dataset::Insert;
-    if (edtUsuario->text().trimmed().isEmpty()) {
-        msgAviso(QStringLiteral("Digite o nome do Usuario!"));
-        edtUsuario->setFocus();
+    if (!ds.isEditing() || !validaCampos())
         return;
-    }
-    if (cboSetor->currentIndex() < 0) {
-        msgAviso(QStringLiteral("Selecione um Setor!"));
-        cboSetor->setFocus();
-        return;
-    }
-    // an existing user keeps his stored password while both fields stay empty
-    const bool trocaSenha = novo || !edtSenha->text().isEmpty() || !edtConfirmar->text().isEmpty();
-    if (trocaSenha && edtSenha->text().isEmpty()) {
-        msgAviso(QStringLiteral("Digite uma Senha!"));
-        edtSenha->setFocus();
-        return;
-    }
-    if (trocaSenha && edtSenha->text() != edtConfirmar->text()) {
-        msgAviso(QStringLiteral("Senha e Confirmação de Senha Diferentes!"));
-        edtSenha->setFocus();
-        return;
-    }
-    if (!ds.isEditing())
-        return;
-    QStringList marcadas;
-    for (int i = 0; i < lstOpcoes->count(); ++i) {
-        const QListWidgetItem *item = lstOpcoes->item(i);
-        if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked)
-            marcadas << item->text();
-    }
-    const QString lista = montaListaPermissao(marcadas);
-    if (lista.isEmpty()) {
-        msgAviso(QStringLiteral("Não há opcçoes de menu selecionadas!"));
-        return;
-    }
-    try {
+    const bool trocaSenha = ds.state() == db::Dataset::Insert || !edtSenha->text().isEmpty()
+        || !edtConfirmar->text().isEmpty();
+    const QString lista = opcoesMarcadas();
+    const bool gravou = guardedWrite(DM->Transacao1, QStringLiteral("Erro ao Gravar no banco de Dados!"), [&] {
         ds.setValue(QStringLiteral("USUARIO"), edtUsuario->text().trimmed().toUpper());
         if (trocaSenha)
             ds.setValue(QStringLiteral("SENHA"), hashSenha(edtSenha->text()));
         ds.setValue(QStringLiteral("PERMISSAO"), DM->EmbaralhaTexto(lista));
         ds.post();
-        DM->Transacao1.commitRetaining();
-    } catch (const std::exception &) {
-        msgAlerta(QStringLiteral("Erro ao Gravar no banco de Dados!"));
-        DM->Transacao1.rollbackRetaining();
+    });
+    if (!gravou)
         return;
-    }
+    m_opcoesAbertas = lista;
     edtSenha->clear();
     edtConfirmar->clear();
 }
@@ -294,41 +257,6 @@ void TfrmUsuarios::btnDesistirClick()
 {
     DM->Transacao1.rollbackRetaining();
     btnLocalizarClick();
-}
-
-bool TfrmUsuarios::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == grdUsuarios && e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            abreUsuario();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void TfrmUsuarios::keyPressEvent(QKeyEvent *e)
-{
-    auto run = [](QPushButton *b) {
-        if (b->isEnabled())
-            b->click();
-    };
-    if (pages->currentWidget() == panLoc) {
-        if (e->key() == Qt::Key_F5)
-            run(btnNovoLoc);
-        else
-            QWidget::keyPressEvent(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_F5: run(btnNovo); break;
-    case Qt::Key_F6: run(btnExcluir); break;
-    case Qt::Key_F7: run(btnLocalizar); break;
-    case Qt::Key_F11: run(btnSalvar); break;
-    case Qt::Key_F12: run(btnDesistir); break;
-    default: QWidget::keyPressEvent(e);
-    }
 }
 
 // ---------------------------------------------------------------- collection user

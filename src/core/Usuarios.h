@@ -1,4 +1,6 @@
 #pragma once
+#include "SearchDataWindow.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -8,22 +10,19 @@ class QComboBox;
 class QCheckBox;
 class QListWidget;
 class QTableView;
-class QStackedWidget;
-class DataBinder;
-namespace db { class DatasetModel; }
 
 extern const QStringList kSetores;
 
 // The users window: a search view over the users and a data view of one user
-// with the check list of menu commands he may open.
-class TfrmUsuarios : public QWidget {
+// with the check list of menu commands he may open. A user opened from the list
+// is in edit at once; closing asks first only when something was changed.
+class TfrmUsuarios : public SearchDataWindow {
     Q_OBJECT
 public:
     explicit TfrmUsuarios(QWidget *parent = nullptr);
-    ~TfrmUsuarios() override;
 
-    QStackedWidget *pages;
-    QWidget *panLoc, *panDados;
+    bool hasPendingEdits() const override;
+
     QTableView *grdUsuarios;
     QLineEdit *edtLocalizar;
     QPushButton *btnNovoLoc, *btnSairLoc;
@@ -40,17 +39,12 @@ public slots:
     void btnSalvarClick();
     void btnDesistirClick();
     void abreUsuario();
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
+    void abreDados() override { abreUsuario(); }
 
 private:
     void montaOpcoes(const QString &permissoes);
-    void mostraDados();
-    void atualizaBotoes();
-    db::DatasetModel *m_model;
-    DataBinder *m_binder;
+    QString opcoesMarcadas() const;   // the permission list of the ticked lines
+    QString m_opcoesAbertas;          // ... as they were when the user was shown
 };
 
 // Confirms the collection user with his password before a collection.

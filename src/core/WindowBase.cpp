@@ -7,9 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 
 const QString kMsgDescartarAlteracoes =
     QStringLiteral("Existem alterações que ainda não foram gravadas.\rDeseja descartá-las?");
@@ -47,17 +47,11 @@ void placeWindow(QWidget *window, QWidget *over)
     window->move(r.topLeft());
 }
 
-WindowBase::WindowBase(QWidget *parent) : QWidget(parent) {}
+WindowBase::WindowBase(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
 void WindowBase::bindKey(int key, QAbstractButton *button)
 {
     m_keys[key].append(button);
-    if (!m_shortcuts.contains(key)) {
-        auto *s = new QShortcut(QKeySequence(key), this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this, key] { runKey(key); });
-        m_shortcuts.insert(key, s);
-    }
 }
 
 bool WindowBase::runKey(int key)
@@ -69,6 +63,55 @@ bool WindowBase::runKey(int key)
         }
     }
     return false;
+}
+
+bool WindowBase::ownsKey(int key) const
+{
+    for (const auto &b : m_keys.value(key))
+        if (b && b->isVisibleTo(this))
+            return true;
+    return false;
+}
+
+bool WindowBase::handleKey(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F4 && e->modifiers() == Qt::AltModifier) {
+        if (e->type() == QEvent::KeyPress)
+            close();
+        return true;
+    }
+    if ((e->modifiers() & ~Qt::KeypadModifier) || !ownsKey(e->key()))
+        return false;
+    if (e->type() == QEvent::KeyPress)
+        runKey(e->key());
+    return true;
+}
+
+bool WindowBase::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if (t != QEvent::KeyPress && t != QEvent::ShortcutOverride)
+        return QWidget::eventFilter(watched, event);
+    // a window opened from this one handles its own keys
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return QWidget::eventFilter(watched, event);
+    auto *k = static_cast<QKeyEvent *>(event);
+    if (!handleKey(k))
+        return QWidget::eventFilter(watched, event);
+    // the key is this window's: no shortcut elsewhere takes it, and the field it was
+    // typed into never sees it (a drop-down would open its list on F4)
+    event->accept();
+    return true;
+}
+
+void WindowBase::watchKeys()
+{
+    installEventFilter(this);
+    const auto widgets = findChildren<QWidget *>();
+    for (QWidget *w : widgets)
+        if (w->window() == this)
+            w->installEventFilter(this);
 }
 
 void WindowBase::watchDataset(db::Dataset *dataset) { m_datasets.append(dataset); }
@@ -98,7 +141,25 @@ bool WindowBase::confirmDiscard()
     return true;
 }
 
-void WindowBase::enterAsTab() { new EnterAsTab(this); }
+void WindowBase::enterAsTab()
+{
+    new EnterAsTab(this);
+    watchKeys(); // in front of the Enter filter
+}
+
+void WindowBase::execModal()
+{
+    QPointer<WindowBase> alive(this);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &WindowBase::closed, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    if (alive && isVisible())
+        loop.exec();
+}
 
 void WindowBase::closeEvent(QCloseEvent *e)
 {
@@ -107,14 +168,14 @@ void WindowBase::closeEvent(QCloseEvent *e)
         return;
     }
     QWidget::closeEvent(e);
+    emit closed();
 }
 
 void WindowBase::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_F4 && e->modifiers() == Qt::AltModifier) {
-        close();
+    // a key from a widget that does not take it, or typed into the window itself
+    if (handleKey(e))
         return;
-    }
     QWidget::keyPressEvent(e);
 }
 
@@ -124,6 +185,7 @@ void WindowBase::showEvent(QShowEvent *e)
     if (m_placed || !isWindow())
         return;
     m_placed = true;
+    watchKeys();
     QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
     if (!over)
         for (QWidget *w : QApplication::topLevelWidgets())

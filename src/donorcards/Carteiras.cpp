@@ -7,6 +7,7 @@
 #include "core/TextoErro.h"
 #include "core/Ui.h"
 #include "db/DbError.h"
+#include "db/WriteGuard.h"
 #include "db/Query.h"
 
 #include <QDateEdit>
@@ -75,7 +76,7 @@ bool protegido(F &&f)
 } // namespace
 
 TfrmCarteiras::TfrmCarteiras(QWidget *parent)
-    : QWidget(parent, Qt::Window), qrCarteiras(DM->Transacao1), qrRelCarteiras(DM->Transacao1),
+    : WindowBase(parent, Qt::Window), qrCarteiras(DM->Transacao1), qrRelCarteiras(DM->Transacao1),
       RelCarteiras(QStringLiteral("RelCarteiras"), &qrRelCarteiras)
 {
     setObjectName(QStringLiteral("TfrmCarteiras"));
@@ -276,18 +277,28 @@ void TfrmCarteiras::btnImpCarteiraClick()
     if (!DMRel || !DMRel->carrega(QStringLiteral("EtiqCarteira")))
         return; // the runner has shown why
     DMRel->registraPipeline(&RelCarteiras);
-    // The ticked cards are claimed before anything prints and released if anything fails:
-    // a card another workstation is printing, or has issued since the list was read, is
-    // never printed here too.
-    if (!reservaCarteiras())
+    QString erro;
+    const bool baixa = imprimeCarteiras(erro);
+    // the claim was released when it did not go through: told after that
+    if (!erro.isEmpty())
+        msgAlerta(QStringLiteral("Erro durante processamento de Baixa!\rErro: ") + erro);
+    if (!baixa)
         return;
-    db::Transaction &tr = DM->Transacao1;
-    auto desfaz = [&tr] {
-        try {
-            tr.rollbackRetaining();
-        } catch (const std::exception &) {
-        }
-    };
+    msgAviso(QStringLiteral("Baixa realizada com sucesso!"));
+    clbCarteiras->clear();
+    qrCarteiras.close();
+}
+
+// The ticked cards are claimed before anything prints, printed, and the claim committed
+// once the user says they came out right; anything short of that leaves the guard and
+// releases the claim. A card another workstation is printing, or has issued since the
+// list was read, is never printed here too. erro: why the database refused, if it did.
+bool TfrmCarteiras::imprimeCarteiras(QString &erro)
+{
+    db::WriteGuard guarda(DM->Transacao1);
+    erro = reservaCarteiras();
+    if (!erro.isEmpty())
+        return false;
     // one card per ticked donation, straight to the printer
     for (int i = 0; i < clbCarteiras->count(); ++i) {
         QListWidgetItem *item = clbCarteiras->item(i);
@@ -299,36 +310,27 @@ void TfrmCarteiras::btnImpCarteiraClick()
                 qrRelCarteiras.setParam(QStringLiteral("xCodDoacao"), item->data(RoleControle));
                 qrRelCarteiras.open();
                 temCarteira = !qrRelCarteiras.isEmpty();
-            })) {
-            desfaz();
-            return;
-        }
-        if (temCarteira && !DMRel->imprime(ReportRunner::Device::Printer, false)) {
-            desfaz(); // a card that did not print is not asked about, nor marked
-            return;
-        }
+            }))
+            return false;
+        if (temCarteira && !DMRel->imprime(ReportRunner::Device::Printer, false))
+            return false; // a card that did not print is not asked about, nor marked
     }
-    if (!msgConfirma(QStringLiteral("As carteiras foram Impressas Corretamente?"))) {
-        desfaz();
-        return;
-    }
+    if (!msgConfirma(QStringLiteral("As carteiras foram Impressas Corretamente?")))
+        return false;
     try {
-        tr.commitRetaining();
+        guarda.commit();
     } catch (const std::exception &e) {
-        desfaz();
-        msgAlerta(QStringLiteral("Erro durante processamento de Baixa!\rErro: ") + textoErro(e));
-        return;
+        erro = textoErro(e);
+        return false;
     }
-    msgAviso(QStringLiteral("Baixa realizada com sucesso!"));
-    clbCarteiras->clear();
-    qrCarteiras.close();
+    return true;
 }
 
 // Marks every ticked card issued in the open transaction, all or nothing; the caller
 // commits once the cards are printed. Each mark states the value the line was listed
 // with: a card another workstation marked meanwhile changes no row, and one it is marking
-// right now is held by it; either stops the run with nothing claimed.
-bool TfrmCarteiras::reservaCarteiras()
+// right now is held by it; either stops the run (empty: every card claimed).
+QString TfrmCarteiras::reservaCarteiras()
 {
     db::Transaction &tr = DM->Transacao1;
     QString bolsa;
@@ -347,18 +349,12 @@ bool TfrmCarteiras::reservaCarteiras()
             if (q.rowsAffected() == 0)
                 throw db::DbError::staleRow();
         }
-        return true;
+        return QString();
     } catch (const std::exception &e) {
-        try {
-            tr.rollbackRetaining();
-        } catch (const std::exception &) {
-        }
         const auto *erro = dynamic_cast<const db::DbError *>(&e);
-        const QString motivo = erro && (erro->isStaleRow() || erro->isUpdateConflict())
+        return erro && (erro->isStaleRow() || erro->isUpdateConflict())
             ? QStringLiteral("a carteira da bolsa %1 foi emitida ou está sendo emitida em outra estação.").arg(bolsa)
             : textoErro(e);
-        msgAlerta(QStringLiteral("Erro durante processamento de Baixa!\rErro: ") + motivo);
-        return false;
     }
 }
 

@@ -2,6 +2,8 @@
 #include "db/Dataset.h"
 #include "reports/DataRel.h"
 
+#include "core/WindowBase.h"
+
 #include <QWidget>
 
 class QDateEdit;
@@ -14,7 +16,7 @@ struct MenuCommand;
 // Donor cards: lists the donations whose card is due (by period, or one bag),
 // prints the ticked cards and letters and, once the user confirms the printing,
 // marks them issued.
-class TfrmCarteiras : public QWidget {
+class TfrmCarteiras : public WindowBase {
     Q_OBJECT
 public:
     explicit TfrmCarteiras(QWidget *parent = nullptr);
@@ -48,5 +50,6 @@ private:
     Achou abreCarteiras(const QString &condicao, const QString &nBolsa, const QString &emitido,
                        const QVariantHash &extras);
     void preencheLista();
-    bool reservaCarteiras();
+    bool imprimeCarteiras(QString &erro);
+    QString reservaCarteiras();
 };

@@ -24,7 +24,7 @@ QLineEdit *somenteLeitura(QWidget *parent, const QString &name)
 } // namespace
 
 TfrmEtiqueta_Sangria::TfrmEtiqueta_Sangria(QWidget *parent)
-    : QWidget(parent, Qt::Window), qrPaciente(DM->Transacao2), ppPaciente(QStringLiteral("ppPaciente"), &qrPaciente)
+    : WindowBase(parent, Qt::Window), qrPaciente(DM->Transacao2), ppPaciente(QStringLiteral("ppPaciente"), &qrPaciente)
 {
     setObjectName(QStringLiteral("TfrmEtiqueta_Sangria"));
     setWindowTitle(QStringLiteral("Etiquetas de Sangria"));
@@ -70,9 +70,7 @@ TfrmEtiqueta_Sangria::TfrmEtiqueta_Sangria(QWidget *parent)
     connect(edtMatricula, &QLineEdit::textChanged, this, &TfrmEtiqueta_Sangria::edtMatriculaChange);
     connect(btnEtiqueta, &QPushButton::clicked, this, &TfrmEtiqueta_Sangria::btnEtiquetaClick);
     connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
-    new EnterAsTab(this);
-    // installed after EnterAsTab, so it sees Enter in "Matricula" first
-    edtMatricula->installEventFilter(this);
+    enterAsTab(); // this window's filter sees Enter in "Matricula" before it
 }
 
 TfrmEtiqueta_Sangria::~TfrmEtiqueta_Sangria()
@@ -91,7 +89,7 @@ bool TfrmEtiqueta_Sangria::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return WindowBase::eventFilter(watched, event);
 }
 
 void TfrmEtiqueta_Sangria::edtMatriculaChange()

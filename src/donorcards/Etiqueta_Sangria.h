@@ -2,6 +2,8 @@
 #include "db/Dataset.h"
 #include "reports/DataRel.h"
 
+#include "core/WindowBase.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -9,7 +11,7 @@ class QPushButton;
 
 // Labels for a patient's therapeutic bleeding: the patient is found by his
 // "Matricula" and the labels go straight to the printer.
-class TfrmEtiqueta_Sangria : public QWidget {
+class TfrmEtiqueta_Sangria : public WindowBase {
     Q_OBJECT
 public:
     explicit TfrmEtiqueta_Sangria(QWidget *parent = nullptr);

@@ -56,7 +56,7 @@ void mostraModal(QWidget *w)
 
 } // namespace
 
-TfrmHistorico::TfrmHistorico(QWidget *parent) : QWidget(parent, Qt::Window), qrHistorico(DM->Transacao1)
+TfrmHistorico::TfrmHistorico(QWidget *parent) : WindowBase(parent, Qt::Window), qrHistorico(DM->Transacao1)
 {
     setObjectName(QStringLiteral("TfrmHistorico"));
     setWindowTitle(QStringLiteral("Historico do Doador"));

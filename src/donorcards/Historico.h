@@ -1,6 +1,8 @@
 #pragma once
 #include "db/Dataset.h"
 
+#include "core/WindowBase.h"
+
 #include <QWidget>
 
 class QAction;
@@ -15,7 +17,7 @@ namespace db { class DatasetModel; }
 // A donor's donations at a glance, one line per donation with the outcome of
 // each step; administrators also see the donation's observations. From a line,
 // the donor card of its bag can be issued.
-class TfrmHistorico : public QWidget {
+class TfrmHistorico : public WindowBase {
     Q_OBJECT
 public:
     explicit TfrmHistorico(QWidget *parent = nullptr);

@@ -2,8 +2,10 @@
 #include "Paciente.h"
 #include "RecepcaoBanco.h"
 
+#include "core/Campos.h"
 #include "core/DataBinding.h"
 #include "core/DataModule.h"
+#include "core/GuardedWrite.h"
 #include "core/Janelas.h"
 #include "core/Messages.h"
 #include "core/TextoErro.h"
@@ -21,14 +23,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const QString kMsgErroGravar = QStringLiteral("Erro ao gravar no banco de dados!");
 } // namespace
 
-TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transacao1)
+TfrmDoacoes::TfrmDoacoes(QWidget *owner) : WindowBase(owner, Qt::Dialog), qrDoacoes(DM->Transacao1)
 {
     setObjectName(QStringLiteral("TfrmDoacoes"));
     setWindowTitle(QStringLiteral("Doação"));
@@ -40,6 +41,8 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     connect(&qrDoacoes, &db::Dataset::afterOpen, this,
             [this] { qrDoacoes.field(QStringLiteral("DATACAMPANHA")).editMask = QStringLiteral("99/99/9999"); });
     m_binder = new DataBinder(qrDoacoes, this);
+    watchDataset(&qrDoacoes);
+    const Campos campos(*m_binder);
 
     pages = new QStackedWidget(this);
 
@@ -80,6 +83,8 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     auto *barra = new QHBoxLayout;
     btnSalvar = botaoComando(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"));
     btnDesistir = botaoComando(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"));
+    bindKey(Qt::Key_F11, btnSalvar);
+    bindKey(Qt::Key_F12, btnDesistir);
     btnSair = botaoComando(QStringLiteral("ALT+F4 - Sair"), 2, panDados, QStringLiteral("btnSair"));
     barra->addWidget(btnSalvar);
     barra->addWidget(btnDesistir);
@@ -106,24 +111,17 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
 
     auto *grpDoacao = new QGroupBox(QStringLiteral("Doação"), panDados);
     auto *g = new QGridLayout(grpDoacao);
-    auto novoCombo = [grpDoacao](const QString &name) {
-        auto *c = new QComboBox(grpDoacao);
-        c->setObjectName(name);
-        return c;
-    };
-    cboMotivo = m_binder->bindLookup(novoCombo(QStringLiteral("cboMotivo")), QStringLiteral("CODMOTIVODOACAO"),
-                                     DM->qrCboMotivoDoacao, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    chkCampanha = m_binder->bind(new QCheckBox(QStringLiteral("Doação em Campanha"), grpDoacao),
-                                 QStringLiteral("DOACAOCAMPANHA"), QStringLiteral("S"), QStringLiteral("N"));
-    chkCampanha->setObjectName(QStringLiteral("chkCampanha"));
-    cboCampanha = m_binder->bindLookup(novoCombo(QStringLiteral("cboCampanha")), QStringLiteral("CODCAMPANHA"),
-                                       DM->qrComboCampanha, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    edtDataCampanha = new QLineEdit(grpDoacao);
-    edtDataCampanha->setObjectName(QStringLiteral("edtDataCampanha"));
-    m_binder->bindDate(edtDataCampanha, QStringLiteral("DATACAMPANHA"));
+    cboMotivo = campos.lista(grpDoacao, QStringLiteral("CODMOTIVODOACAO"), QStringLiteral("cboMotivo"),
+                             DM->qrCboMotivoDoacao, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
+    chkCampanha = campos.marca(grpDoacao, QStringLiteral("DOACAOCAMPANHA"), QStringLiteral("chkCampanha"),
+                               QStringLiteral("Doação em Campanha"), QStringLiteral("S"), QStringLiteral("N"));
+    cboCampanha = campos.lista(grpDoacao, QStringLiteral("CODCAMPANHA"), QStringLiteral("cboCampanha"),
+                               DM->qrComboCampanha, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
+    edtDataCampanha = campos.data(grpDoacao, QStringLiteral("DATACAMPANHA"), QStringLiteral("edtDataCampanha"));
     // The patients are many: typing a name lists those that start with it, and one is picked
     // from that list (arrow keys or the drop-down), instead of loading every patient.
-    cboPaciente = novoCombo(QStringLiteral("cboPaciente"));
+    cboPaciente = new QComboBox(grpDoacao);
+    cboPaciente->setObjectName(QStringLiteral("cboPaciente"));
     cboPaciente->setEditable(true);
     cboPaciente->setInsertPolicy(QComboBox::NoInsert);
     cboPaciente->setCompleter(nullptr);
@@ -132,9 +130,8 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
     m_binder->bindDate(edtDataDoacao, QStringLiteral("DATADOACAO"));
     edtDataDoacao->setReadOnly(true);
     edtDataDoacao->setFocusPolicy(Qt::NoFocus);
-    chkPrimeiraVez = m_binder->bind(new QCheckBox(QStringLiteral("Primeira Vez"), grpDoacao), QStringLiteral("PRIMEIRAVEZ"),
-                                    QStringLiteral("S"), QStringLiteral("N"));
-    chkPrimeiraVez->setObjectName(QStringLiteral("chkPrimeiraVez"));
+    chkPrimeiraVez = campos.marca(grpDoacao, QStringLiteral("PRIMEIRAVEZ"), QStringLiteral("chkPrimeiraVez"),
+                                  QStringLiteral("Primeira Vez"), QStringLiteral("S"), QStringLiteral("N"));
     for (QComboBox *c : {cboMotivo, cboCampanha})
         c->setCurrentIndex(-1);
     g->addWidget(new QLabel(QStringLiteral("Motivo"), grpDoacao), 0, 0);
@@ -179,6 +176,8 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
         connect(&qrDoacoes, sig, this, [this] { btnEstado(1, this); });
     for (auto sig : {&db::Dataset::afterPost, &db::Dataset::afterCancel})
         connect(&qrDoacoes, sig, this, [this] { btnEstado(0, this); });
+    // what the receptionist chooses (not the defaults of a new donation: see novaDoacao)
+    connect(&qrDoacoes, &db::Dataset::fieldChanged, this, [this] { m_alterada = true; });
 
     connect(btnSalvar, &QPushButton::clicked, this, &TfrmDoacoes::btnSalvarClick);
     connect(btnDesistir, &QPushButton::clicked, this, &TfrmDoacoes::btnDesistirClick);
@@ -205,10 +204,7 @@ TfrmDoacoes::TfrmDoacoes(QWidget *owner) : QDialog(owner), qrDoacoes(DM->Transac
                      &db::Dataset::afterCancel, &db::Dataset::afterPost})
         connect(&qrDoacoes, sig, this, &TfrmDoacoes::mostraPaciente);
 
-    new EnterAsTab(this);
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    enterAsTab();
     btnEstado(0, this);
     pages->setCurrentWidget(panDados);
 
@@ -231,7 +227,7 @@ void TfrmDoacoes::AbreNovaDoacao(TfrmPaciente *frmPaciente)
     }
     auto *w = new TfrmDoacoes(frmPaciente);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->exec();
+    w->execModal();
 }
 
 void TfrmDoacoes::EditaDoacao(int codDoacao, QWidget *owner)
@@ -242,10 +238,12 @@ void TfrmDoacoes::EditaDoacao(int codDoacao, QWidget *owner)
         delete w;
         return;
     }
-    w->exec();
+    w->execModal();
 }
 
 bool TfrmDoacoes::bloqueada() const { return pages->currentWidget() == panBloqueio; }
+
+bool TfrmDoacoes::hasPendingEdits() const { return qrDoacoes.isEditing() && m_alterada; }
 
 void TfrmDoacoes::leDoador(int codDoador)
 {
@@ -279,6 +277,7 @@ void TfrmDoacoes::novaDoacao(int codDoador, const QTime &horaEntradaAtendimento)
         qrDoacoes.setParam(QStringLiteral("xCodDoacao"), QVariant());
         qrDoacoes.open();
         qrDoacoes.append();
+        m_alterada = false;
     } catch (const std::exception &e) {
         msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         mostraBloqueio({});
@@ -300,6 +299,7 @@ bool TfrmDoacoes::editaDoacao(int codDoacao)
         m_codDoador = qrDoacoes.value(QStringLiteral("CODDOADOR")).toInt();
         leDoador(m_codDoador);
         qrDoacoes.edit();
+        m_alterada = false;
     } catch (const std::exception &e) {
         msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
         return false;
@@ -440,33 +440,40 @@ void TfrmDoacoes::btnSalvarClick()
     if (!d.isEditing() || !camposValidos())
         return;
     const bool nova = d.state() == db::Dataset::Insert;
-    try {
-        // a campaign donation is dated on the campaign day
-        if (d.value(QStringLiteral("DOACAOCAMPANHA")).toString() == QLatin1String("S"))
-            d.setValue(QStringLiteral("DATADOACAO"), d.value(QStringLiteral("DATACAMPANHA")));
-        else if (d.value(QStringLiteral("CODCAMPANHA")).isNull())
-            d.setValue(QStringLiteral("CODCAMPANHA"), 0); // outside campaigns the campaign is 0
-        if (nova) {
-            d.setValue(QStringLiteral("OP_INCLUSAO"), DM->CodUsuarioLogado);
-            // Another desk may have opened a donation for this donor since the gate was read:
-            // hold the person's row while stamping his reception times and decide again.
-            const DecisaoPortao portao = ReservaDoadorParaDoacao(DM->Transacao1, m_codDoador, m_horaEntrada,
-                                                                 DM->HoraServidor(), DM->DataSistema);
-            if (!portao.permitida) {
-                DM->Transacao1.rollbackRetaining();
-                d.cancel();
-                mostraBloqueio(portao);
-                return;
+    DecisaoPortao portao;
+    portao.permitida = true;
+    const bool gravou = guardedWrite(DM->Transacao1, kMsgErroGravar, [&] {
+        try {
+            // a campaign donation is dated on the campaign day
+            if (d.value(QStringLiteral("DOACAOCAMPANHA")).toString() == QLatin1String("S"))
+                d.setValue(QStringLiteral("DATADOACAO"), d.value(QStringLiteral("DATACAMPANHA")));
+            else if (d.value(QStringLiteral("CODCAMPANHA")).isNull())
+                d.setValue(QStringLiteral("CODCAMPANHA"), 0); // outside campaigns the campaign is 0
+            if (nova) {
+                d.setValue(QStringLiteral("OP_INCLUSAO"), DM->CodUsuarioLogado);
+                // Another desk may have opened a donation for this donor since the gate was read:
+                // hold the person's row while stamping his reception times and decide again.
+                portao = ReservaDoadorParaDoacao(DM->Transacao1, m_codDoador, m_horaEntrada, DM->HoraServidor(),
+                                                 DM->DataSistema);
+                if (!portao.permitida)
+                    throw db::Abort();
             }
+            d.post();
+        } catch (const db::DbError &e) {
+            // another desk is saving a donation for this donor right now
+            if (!e.isUpdateConflict())
+                throw;
+            msgAlerta(kMsgErroGravar);
+            throw db::Abort();
         }
-        d.post();
-        DM->Transacao1.commitRetaining();
-    } catch (const std::exception &) {
-        msgAlerta(kMsgErroGravar);
-        DM->Transacao1.rollbackRetaining();
+    });
+    if (!portao.permitida) {
+        d.cancel();
+        mostraBloqueio(portao);
         return;
     }
-    close();
+    if (gravou)
+        close();
 }
 
 void TfrmDoacoes::btnDesistirClick()
@@ -477,12 +484,6 @@ void TfrmDoacoes::btnDesistirClick()
 
 bool TfrmDoacoes::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::FocusIn && o == edtDataCampanha && TextoDataVazio(edtDataCampanha->displayText())) {
-        // an empty date is filled from its first position
-        edtDataCampanha->setCursorPosition(0);
-        QTimer::singleShot(0, edtDataCampanha, [this] { edtDataCampanha->setCursorPosition(0); }); // after a click
-        return false;
-    }
     const bool noPaciente = o == cboPaciente || o == cboPaciente->lineEdit();
     if (e->type() == QEvent::FocusOut && noPaciente) {
         // opening its own list is no leaving; going elsewhere drops a text that picked nobody
@@ -492,25 +493,25 @@ bool TfrmDoacoes::eventFilter(QObject *o, QEvent *e)
             mostraPaciente();
         return false;
     }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto *k = static_cast<QKeyEvent *>(e);
-    if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-        return false;
-    if (noPaciente && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cboPaciente->currentIndex() < 0
-        && cboPaciente->count() > 0) {
-        // names listed but none picked yet: Enter opens the list to pick from
-        cboPaciente->showPopup();
-        return true;
+    if (e->type() == QEvent::KeyPress && noPaciente) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (!(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+            && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cboPaciente->currentIndex() < 0
+            && cboPaciente->count() > 0) {
+            // names listed but none picked yet: Enter opens the list to pick from
+            cboPaciente->showPopup();
+            return true;
+        }
     }
-    QPushButton *b = nullptr;
-    if (k->key() == Qt::Key_F11)
-        b = btnSalvar;
-    else if (k->key() == Qt::Key_F12)
-        b = btnDesistir;
-    if (!b)
-        return false;
-    if (b->isEnabled() && pages->currentWidget() == panDados)
-        b->click();
-    return true;
+    return WindowBase::eventFilter(o, e);
+}
+
+void TfrmDoacoes::keyPressEvent(QKeyEvent *e)
+{
+    // Esc closes the window, as a dialog does
+    if (e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        close();
+        return;
+    }
+    WindowBase::keyPressEvent(e);
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include "RegrasRecepcao.h"
+#include "core/WindowBase.h"
 #include "db/Dataset.h"
 
-#include <QDialog>
 #include <QTime>
 
 class QLineEdit;
@@ -16,8 +16,9 @@ class TfrmPaciente;
 
 // A donation at reception: the gate on the donor's latest donation decides between
 // the blocked view and the data view, where the receptionist picks the kind of
-// donation. Also edits an existing donation for the screening list.
-class TfrmDoacoes : public QDialog {
+// donation. Also edits an existing donation for the screening list. It opens modally;
+// Esc, Alt+F4 and "Sair" close it, asking first once something was chosen.
+class TfrmDoacoes : public WindowBase {
     Q_OBJECT
 public:
     // Owned by the person window, it starts a new donation for the person shown there.
@@ -35,6 +36,8 @@ public:
     bool editaDoacao(int codDoacao);
 
     bool bloqueada() const;
+    // Something was chosen for the donation since it was started or opened.
+    bool hasPendingEdits() const override;
 
     db::Dataset qrDoacoes;
 
@@ -57,6 +60,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void mostraBloqueio(const DecisaoPortao &d);
@@ -71,4 +75,5 @@ private:
     DataBinder *m_binder = nullptr;
     int m_codDoador = 0;
     QTime m_horaEntrada;
+    bool m_alterada = false;
 };

@@ -6,6 +6,7 @@
 
 #include "core/DataBinding.h"
 #include "core/DataModule.h"
+#include "core/GuardedWrite.h"
 #include "core/Janelas.h"
 #include "core/Messages.h"
 #include "core/TextoErro.h"
@@ -30,7 +31,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -42,6 +42,8 @@ const QString kSelectPessoas = QStringLiteral(
     "left join Municipios M on M.Controle = P.Municipio "
     "left join Estado E on E.Controle = M.CodEstado ");
 
+const QString kMsgErroGravar = QStringLiteral("Erro ao Gravar no banco de dados!");
+
 QLineEdit *edit(QWidget *parent, const QString &name, int maxLength = 0)
 {
     auto *e = new QLineEdit(parent);
@@ -49,15 +51,6 @@ QLineEdit *edit(QWidget *parent, const QString &name, int maxLength = 0)
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;
-}
-
-QComboBox *combo(QWidget *parent, const QString &name, const QStringList &items = {})
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    c->setCurrentIndex(-1);
-    return c;
 }
 
 // E-mail is kept in lower case as it is typed.
@@ -83,7 +76,8 @@ QString municipioUF(const db::Dataset &l, int row)
 
 } // namespace
 
-TfrmPaciente::TfrmPaciente(QWidget *parent) : QWidget(parent, Qt::Window), qrPacienteDoador(DM->Transacao1)
+TfrmPaciente::TfrmPaciente(QWidget *parent)
+    : SearchDataWindow(parent), qrPacienteDoador(*new db::Dataset(DM->Transacao1, this))
 {
     setObjectName(QStringLiteral("TfrmPaciente"));
     setWindowTitle(QStringLiteral("Paciente / Doador"));
@@ -102,13 +96,10 @@ TfrmPaciente::TfrmPaciente(QWidget *parent) : QWidget(parent, Qt::Window), qrPac
         ds.field(QStringLiteral("CPF")).editMask = QStringLiteral("999.999.999-99");
     });
 
-    m_binder = new DataBinder(ds, this);
-    pages = new QStackedWidget(this);
+    usaDados(ds);
     montaBusca();
     montaDados();
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addWidget(pages);
+    layout()->setContentsMargins(4, 4, 4, 4);
     resize(980, 660);
 
     // defaults of a new person
@@ -120,10 +111,6 @@ TfrmPaciente::TfrmPaciente(QWidget *parent) : QWidget(parent, Qt::Window), qrPac
         ds.setValue(QStringLiteral("STATUS"), QStringLiteral("AG"));
         aplicaPaciente();
     });
-    for (auto sig : {&db::Dataset::afterEdit, &db::Dataset::afterInsert})
-        connect(&ds, sig, this, [this] { btnEstado(1, this); });
-    for (auto sig : {&db::Dataset::afterPost, &db::Dataset::afterCancel})
-        connect(&ds, sig, this, [this] { btnEstado(0, this); });
     for (auto sig : {&db::Dataset::afterScroll, &db::Dataset::afterOpen, &db::Dataset::afterClose,
                      &db::Dataset::afterInsert, &db::Dataset::afterPost, &db::Dataset::afterCancel}) {
         connect(&ds, sig, this, [this] {
@@ -134,22 +121,11 @@ TfrmPaciente::TfrmPaciente(QWidget *parent) : QWidget(parent, Qt::Window), qrPac
         });
     }
 
-    new EnterAsTab(this);
-    // installed after EnterAsTab, so this window sees keys first
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-
+    enterAsTab();
     btnEstado(0, this);
     abreLista(Lista::Nenhuma, QVariant());
     mostraBusca();
     edtLocRG->setFocus();
-}
-
-TfrmPaciente::~TfrmPaciente()
-{
-    qrPacienteDoador.cancel();
-    qrPacienteDoador.close();
 }
 
 int TfrmPaciente::codigoPessoa() const
@@ -163,32 +139,17 @@ int TfrmPaciente::codigoPessoa() const
 
 void TfrmPaciente::montaBusca()
 {
-    panLoc = new QWidget(pages);
     auto *lay = new QVBoxLayout(panLoc);
-    grdPaciente = new QTableView(panLoc);
-    grdPaciente->setObjectName(QStringLiteral("grdPaciente"));
-    m_model = new db::DatasetModel(&qrPacienteDoador, this);
-    m_model->setColumns({{QStringLiteral("NOME"), QStringLiteral("Paciente/Doador")},
-                         {QStringLiteral("RG"), QStringLiteral("RG")},
-                         {QStringLiteral("DATANASC"), QStringLiteral("Data Nasc.")},
-                         {QStringLiteral("CIDADE"), QStringLiteral("Cidade")}});
-    grdPaciente->setModel(m_model);
-    grdPaciente->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdPaciente->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdPaciente->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdPaciente->verticalHeader()->hide();
+    grdPaciente = gradeBusca(panLoc, QStringLiteral("grdPaciente"),
+                             {{QStringLiteral("NOME"), QStringLiteral("Paciente/Doador")},
+                              {QStringLiteral("RG"), QStringLiteral("RG")},
+                              {QStringLiteral("DATANASC"), QStringLiteral("Data Nasc.")},
+                              {QStringLiteral("CIDADE"), QStringLiteral("Cidade")}});
     grdPaciente->verticalHeader()->setDefaultSectionSize(22);
     grdPaciente->horizontalHeader()->resizeSection(0, 420);
     grdPaciente->horizontalHeader()->resizeSection(1, 120);
     grdPaciente->horizontalHeader()->resizeSection(2, 100);
-    grdPaciente->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(grdPaciente, 1);
-    connect(grdPaciente, &QTableView::doubleClicked, this, &TfrmPaciente::abrePessoa);
-    connect(grdPaciente->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (i.isValid() && !qrPacienteDoador.isEditing() && i.row() != qrPacienteDoador.currentRow())
-                    qrPacienteDoador.setCurrentRow(i.row());
-            });
 
     auto *baixo = new QHBoxLayout;
     grpLocalizar = new QGroupBox(QStringLiteral("&1. Localizar"), panLoc);
@@ -228,8 +189,9 @@ void TfrmPaciente::montaBusca()
             rbNome->setChecked(true);
     });
     g1->addWidget(chkQualquerParte, 3, 1);
-    btnLocalizar = botaoComando(QStringLiteral("F2 - Localizar"), 2, grpLocalizar, QStringLiteral("btnLocalizar"));
-    btnMostrarTodos = botaoComando(QStringLiteral("F3 - Mostrar Todos"), 2, grpLocalizar, QStringLiteral("btnMostrarTodos"));
+    btnLocalizar = botao(QStringLiteral("F2 - Localizar"), 2, grpLocalizar, QStringLiteral("btnLocalizar"), Qt::Key_F2);
+    btnMostrarTodos = botao(QStringLiteral("F3 - Mostrar Todos"), 2, grpLocalizar, QStringLiteral("btnMostrarTodos"),
+                            Qt::Key_F3);
     g1->addWidget(btnLocalizar, 0, 2);
     g1->addWidget(btnMostrarTodos, 1, 2);
     g1->setColumnStretch(1, 1);
@@ -246,14 +208,16 @@ void TfrmPaciente::montaBusca()
 
     auto *grpComandos = new QGroupBox(QStringLiteral("Comandos"), panLoc);
     auto *g3 = new QVBoxLayout(grpComandos);
-    btnIncluir = botaoComando(QStringLiteral("F5 - Incluir"), 2, grpComandos, QStringLiteral("btnIncluir"));
+    btnIncluir = botao(QStringLiteral("F5 - Incluir"), 2, grpComandos, QStringLiteral("btnIncluir"), Qt::Key_F5);
     btnSairLoc = botaoComando(QStringLiteral("ALT+F4 - Sair"), 2, grpComandos, QStringLiteral("btnSairLoc"));
     g3->addWidget(btnIncluir);
     g3->addWidget(btnSairLoc);
     g3->addStretch();
     baixo->addWidget(grpComandos, 1);
     lay->addLayout(baixo);
-    pages->addWidget(panLoc);
+    // Enter in these fields goes to the list
+    enterVaiParaGrade(edtLoc2Nome);
+    enterVaiParaGrade(edtLocRG);
 
     connect(btnLocalizar, &QPushButton::clicked, this, &TfrmPaciente::btnLocalizarClick);
     connect(btnMostrarTodos, &QPushButton::clicked, this, &TfrmPaciente::btnMostrarTodosClick);
@@ -266,20 +230,20 @@ void TfrmPaciente::montaBusca()
 void TfrmPaciente::montaDados()
 {
     db::Dataset &ds = qrPacienteDoador;
-    panDados = new QWidget(pages);
+    const Campos c = campos();
     auto *lay = new QVBoxLayout(panDados);
 
     // command bar
     auto *barra = new QHBoxLayout;
-    btnDoacao = botaoComando(QStringLiteral("F2 - Doação"), 1, panDados, QStringLiteral("btnDoacao"));
-    btnHistorico = botaoComando(QStringLiteral("F3 - Histórico do Doador"), 1, panDados, QStringLiteral("btnHistorico"));
-    btnSolicitacao = botaoComando(QStringLiteral("F4 - Solicitação de Transfusão"), 1, panDados, QStringLiteral("btnSolicitacao"));
-    btnNovo = botaoComando(QStringLiteral("F5 - Novo"), 1, panDados, QStringLiteral("btnNovo"));
-    btnLocalizarDados = botaoComando(QStringLiteral("F6 - Localizar"), 1, panDados, QStringLiteral("btnLocalizarDados"));
-    btnExcluir = botaoComando(QStringLiteral("F7 - Excluir"), 1, panDados, QStringLiteral("btnExcluir"));
-    btnImprimir = botaoComando(QStringLiteral("F8 - Imprimir"), 1, panDados, QStringLiteral("btnImprimir"));
-    btnSalvar = botaoComando(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"));
-    btnDesistir = botaoComando(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"));
+    btnDoacao = botao(QStringLiteral("F2 - Doação"), 1, panDados, QStringLiteral("btnDoacao"), Qt::Key_F2);
+    btnHistorico = botao(QStringLiteral("F3 - Histórico do Doador"), 1, panDados, QStringLiteral("btnHistorico"), Qt::Key_F3);
+    btnSolicitacao = botao(QStringLiteral("F4 - Solicitação de Transfusão"), 1, panDados, QStringLiteral("btnSolicitacao"), Qt::Key_F4);
+    btnNovo = botao(QStringLiteral("F5 - Novo"), 1, panDados, QStringLiteral("btnNovo"), Qt::Key_F5);
+    btnLocalizarDados = botao(QStringLiteral("F6 - Localizar"), 1, panDados, QStringLiteral("btnLocalizarDados"), Qt::Key_F6);
+    btnExcluir = botao(QStringLiteral("F7 - Excluir"), 1, panDados, QStringLiteral("btnExcluir"), Qt::Key_F7);
+    btnImprimir = botao(QStringLiteral("F8 - Imprimir"), 1, panDados, QStringLiteral("btnImprimir"), Qt::Key_F8);
+    btnSalvar = botao(QStringLiteral("F11 - Salvar"), 0, panDados, QStringLiteral("btnSalvar"), Qt::Key_F11);
+    btnDesistir = botao(QStringLiteral("F12 - Desistir"), 0, panDados, QStringLiteral("btnDesistir"), Qt::Key_F12);
     for (QPushButton *b : {btnDoacao, btnHistorico, btnSolicitacao, btnNovo, btnLocalizarDados, btnExcluir,
                            btnImprimir, btnSalvar, btnDesistir})
         barra->addWidget(b);
@@ -292,33 +256,28 @@ void TfrmPaciente::montaDados()
     // Dados Pessoais
     auto *grpPessoais = new QGroupBox(QStringLiteral("Dados Pessoais"), panDados);
     auto *gp = new QGridLayout(grpPessoais);
-    edtRG = m_binder->bind(edit(grpPessoais, QStringLiteral("edtRG"), 11), QStringLiteral("RG"), true);
-    edtOrgaoExp = m_binder->bind(edit(grpPessoais, QStringLiteral("edtOrgaoExp"), 20), QStringLiteral("ORGAOEXP"), true);
-    edtNome = m_binder->bind(edit(grpPessoais, QStringLiteral("edtNome"), 100), QStringLiteral("NOME"), true);
-    edtNomePai = m_binder->bind(edit(grpPessoais, QStringLiteral("edtNomePai"), 100), QStringLiteral("NOMEPAI"), true);
-    edtNomeMae = m_binder->bind(edit(grpPessoais, QStringLiteral("edtNomeMae"), 100), QStringLiteral("NOMEMAI"), true);
-    cboNaturalidade = m_binder->bindLookup(combo(grpPessoais, QStringLiteral("cboNaturalidade")),
-                                           QStringLiteral("NATURALIDADE"), DM->qrComboMunicipio,
+    edtRG = c.texto(grpPessoais, QStringLiteral("RG"), QStringLiteral("edtRG"), 11, true);
+    edtOrgaoExp = c.texto(grpPessoais, QStringLiteral("ORGAOEXP"), QStringLiteral("edtOrgaoExp"), 20, true);
+    edtNome = c.texto(grpPessoais, QStringLiteral("NOME"), QStringLiteral("edtNome"), 100, true);
+    edtNomePai = c.texto(grpPessoais, QStringLiteral("NOMEPAI"), QStringLiteral("edtNomePai"), 100, true);
+    edtNomeMae = c.texto(grpPessoais, QStringLiteral("NOMEMAI"), QStringLiteral("edtNomeMae"), 100, true);
+    cboNaturalidade = c.lista(grpPessoais, QStringLiteral("NATURALIDADE"), QStringLiteral("cboNaturalidade"), DM->qrComboMunicipio,
                                            QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"), municipioUF);
-    cboNacionalidade = m_binder->bindLookup(combo(grpPessoais, QStringLiteral("cboNacionalidade")),
-                                            QStringLiteral("NACIONALIDADE"), DM->qrComboNacionalidade,
+    cboNacionalidade = c.lista(grpPessoais, QStringLiteral("NACIONALIDADE"), QStringLiteral("cboNacionalidade"), DM->qrComboNacionalidade,
                                             QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    edtDataNasc = m_binder->bindDate(edit(grpPessoais, QStringLiteral("edtDataNasc")), QStringLiteral("DATANASC"));
-    cboSexo = m_binder->bind(combo(grpPessoais, QStringLiteral("cboSexo"),
-                                   {QStringLiteral("Masculino"), QStringLiteral("Feminino")}),
-                             QStringLiteral("SEXO"));
-    cboCorDaPele = m_binder->bindLookup(combo(grpPessoais, QStringLiteral("cboCorDaPele")), QStringLiteral("CORDAPELE"),
+    edtDataNasc = c.data(grpPessoais, QStringLiteral("DATANASC"), QStringLiteral("edtDataNasc"));
+    cboSexo = c.textos(grpPessoais, QStringLiteral("SEXO"), QStringLiteral("cboSexo"),
+                       {QStringLiteral("Masculino"), QStringLiteral("Feminino")});
+    cboCorDaPele = c.lista(grpPessoais, QStringLiteral("CORDAPELE"), QStringLiteral("cboCorDaPele"),
                                         DM->qrComboCordaPele, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    cboEstadoCivil = m_binder->bindLookup(combo(grpPessoais, QStringLiteral("cboEstadoCivil")),
-                                          QStringLiteral("ESTADOCIVIL"), DM->qrComboEstadoCivil,
+    cboEstadoCivil = c.lista(grpPessoais, QStringLiteral("ESTADOCIVIL"), QStringLiteral("cboEstadoCivil"), DM->qrComboEstadoCivil,
                                           QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    cboProfissao = m_binder->bindLookup(combo(grpPessoais, QStringLiteral("cboProfissao")), QStringLiteral("PROFISSAO"),
+    cboProfissao = c.lista(grpPessoais, QStringLiteral("PROFISSAO"), QStringLiteral("cboProfissao"),
                                         DM->qrComboProfissao, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    cboEscolaridade = m_binder->bind(
-        combo(grpPessoais, QStringLiteral("cboEscolaridade"),
-              {QStringLiteral("Analfabeto"), QStringLiteral("1o Grau Incompleto"), QStringLiteral("1o Grau Completo"),
-               QStringLiteral("2o Grau Incompleto"), QStringLiteral("2o Grau Completo"), QStringLiteral("Nivel Superior")}),
-        QStringLiteral("ESCOLARIDADE"));
+    cboEscolaridade = c.textos(
+        grpPessoais, QStringLiteral("ESCOLARIDADE"), QStringLiteral("cboEscolaridade"),
+        {QStringLiteral("Analfabeto"), QStringLiteral("1o Grau Incompleto"), QStringLiteral("1o Grau Completo"),
+         QStringLiteral("2o Grau Incompleto"), QStringLiteral("2o Grau Completo"), QStringLiteral("Nivel Superior")});
     auto rotulo = [](const QString &t, QWidget *p) { return new QLabel(t, p); };
     gp->addWidget(rotulo(QStringLiteral("RG"), grpPessoais), 0, 0);
     gp->addWidget(edtRG, 0, 1);
@@ -353,18 +312,15 @@ void TfrmPaciente::montaDados()
     // Endereço / Outras  Informações
     auto *grpEndereco = new QGroupBox(QStringLiteral("Endereço / Outras  Informações"), panDados);
     auto *ge = new QGridLayout(grpEndereco);
-    auto *cep = edit(grpEndereco, QStringLiteral("edtCep"));
-    cep->setInputMask(QStringLiteral("99.999-999"));
-    edtCep = m_binder->bind(cep, QStringLiteral("CEP"));
-    edtEndereco = m_binder->bind(edit(grpEndereco, QStringLiteral("edtEndereco"), 100), QStringLiteral("ENDERECO"), true);
-    edtBairro = m_binder->bind(edit(grpEndereco, QStringLiteral("edtBairro"), 60), QStringLiteral("BAIRRO"), true);
-    edtPontoRef = m_binder->bind(edit(grpEndereco, QStringLiteral("edtPontoRef"), 100), QStringLiteral("PONTOREF"), true);
-    cboMunicipio = m_binder->bindLookup(combo(grpEndereco, QStringLiteral("cboMunicipio")), QStringLiteral("MUNICIPIO"),
+    edtCep = c.mascara(grpEndereco, QStringLiteral("CEP"), QStringLiteral("edtCep"), QStringLiteral("99.999-999"));
+    edtEndereco = c.texto(grpEndereco, QStringLiteral("ENDERECO"), QStringLiteral("edtEndereco"), 100, true);
+    edtBairro = c.texto(grpEndereco, QStringLiteral("BAIRRO"), QStringLiteral("edtBairro"), 60, true);
+    edtPontoRef = c.texto(grpEndereco, QStringLiteral("PONTOREF"), QStringLiteral("edtPontoRef"), 100, true);
+    cboMunicipio = c.lista(grpEndereco, QStringLiteral("MUNICIPIO"), QStringLiteral("cboMunicipio"),
                                         DM->qrComboMunicipio, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"),
                                         municipioUF);
-    cboReconvocavel = m_binder->bind(combo(grpEndereco, QStringLiteral("cboReconvocavel"),
-                                           {QStringLiteral("Sim"), QStringLiteral("Não")}),
-                                     QStringLiteral("RECONVOCAVEL"));
+    cboReconvocavel = c.textos(grpEndereco, QStringLiteral("RECONVOCAVEL"), QStringLiteral("cboReconvocavel"),
+                               {QStringLiteral("Sim"), QStringLiteral("Não")});
     ge->addWidget(rotulo(QStringLiteral("CEP"), grpEndereco), 0, 0);
     ge->addWidget(edtCep, 0, 1);
     ge->addWidget(rotulo(QStringLiteral("Reconvocável"), grpEndereco), 0, 2);
@@ -398,10 +354,10 @@ void TfrmPaciente::montaDados()
 
     auto *grpTelefones = new QGroupBox(QStringLiteral("Telefones"), panDados);
     auto *gt = new QFormLayout(grpTelefones);
-    edtDDD = m_binder->bind(edit(grpTelefones, QStringLiteral("edtDDD"), 4), QStringLiteral("DDD"));
-    edtTelefone1 = m_binder->bind(edit(grpTelefones, QStringLiteral("edtTelefone1"), 20), QStringLiteral("TELEFONE1"));
-    edtCelular = m_binder->bind(edit(grpTelefones, QStringLiteral("edtCelular"), 20), QStringLiteral("CELULAR"));
-    edtTelefone2 = m_binder->bind(edit(grpTelefones, QStringLiteral("edtTelefone2"), 20), QStringLiteral("TELEFONE2"));
+    edtDDD = c.texto(grpTelefones, QStringLiteral("DDD"), QStringLiteral("edtDDD"), 4);
+    edtTelefone1 = c.texto(grpTelefones, QStringLiteral("TELEFONE1"), QStringLiteral("edtTelefone1"), 20);
+    edtCelular = c.texto(grpTelefones, QStringLiteral("CELULAR"), QStringLiteral("edtCelular"), 20);
+    edtTelefone2 = c.texto(grpTelefones, QStringLiteral("TELEFONE2"), QStringLiteral("edtTelefone2"), 20);
     gt->addRow(QStringLiteral("DDD"), edtDDD);
     gt->addRow(QStringLiteral("Residencial"), edtTelefone1);
     gt->addRow(QStringLiteral("Celular"), edtCelular);
@@ -410,12 +366,10 @@ void TfrmPaciente::montaDados()
 
     auto *grpOutras = new QGroupBox(QStringLiteral("Outras Informações"), panDados);
     auto *go = new QHBoxLayout(grpOutras);
-    chkPaciente = m_binder->bind(new QCheckBox(QStringLiteral("Paciente?"), grpOutras), QStringLiteral("PACIENTE"),
-                                 QStringLiteral("S"), QStringLiteral("N"));
-    chkPaciente->setObjectName(QStringLiteral("chkPaciente"));
-    chkDoador = m_binder->bind(new QCheckBox(QStringLiteral("Doador?"), grpOutras), QStringLiteral("DOADOR"),
-                               QStringLiteral("S"), QStringLiteral("N"));
-    chkDoador->setObjectName(QStringLiteral("chkDoador"));
+    chkPaciente = c.marca(grpOutras, QStringLiteral("PACIENTE"), QStringLiteral("chkPaciente"),
+                          QStringLiteral("Paciente?"), QStringLiteral("S"), QStringLiteral("N"));
+    chkDoador = c.marca(grpOutras, QStringLiteral("DOADOR"), QStringLiteral("chkDoador"), QStringLiteral("Doador?"),
+                        QStringLiteral("S"), QStringLiteral("N"));
     go->addWidget(chkPaciente);
     go->addWidget(chkDoador);
     direita->addWidget(grpOutras);
@@ -428,10 +382,8 @@ void TfrmPaciente::montaDados()
     pgcPaginas->setObjectName(QStringLiteral("pgcPaginas"));
     tabObservacoes = new QWidget(pgcPaginas);
     auto *fo = new QFormLayout(tabObservacoes);
-    memObs = m_binder->bind(new QPlainTextEdit(tabObservacoes), QStringLiteral("OBS"));
-    memObs->setObjectName(QStringLiteral("memObs"));
-    memObs->setTabChangesFocus(true);
-    edtEmail = m_binder->bind(edit(tabObservacoes, QStringLiteral("edtEmail"), 100), QStringLiteral("EMAIL"));
+    memObs = c.memo(tabObservacoes, QStringLiteral("OBS"), QStringLiteral("memObs"));
+    edtEmail = c.texto(tabObservacoes, QStringLiteral("EMAIL"), QStringLiteral("edtEmail"), 100);
     edtEmail->setValidator(new Minusculas(edtEmail));
     fo->addRow(QStringLiteral("Observações"), memObs);
     fo->addRow(QStringLiteral("E-mail"), edtEmail);
@@ -439,27 +391,22 @@ void TfrmPaciente::montaDados()
 
     tabDadosPaciente = new QWidget(pgcPaginas);
     auto *gd = new QGridLayout(tabDadosPaciente);
-    cboConvenio = m_binder->bindLookup(combo(tabDadosPaciente, QStringLiteral("cboConvenio")), QStringLiteral("CODCONVENIO"),
+    cboConvenio = c.lista(tabDadosPaciente, QStringLiteral("CODCONVENIO"), QStringLiteral("cboConvenio"),
                                        DM->qrComboConvenio, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    edtMatriculaConvenio = m_binder->bind(edit(tabDadosPaciente, QStringLiteral("edtMatriculaConvenio"), 30),
-                                          QStringLiteral("MATRICULA"), true);
-    edtValidade = m_binder->bindDate(edit(tabDadosPaciente, QStringLiteral("edtValidade")), QStringLiteral("VALIDADE"));
+    edtMatriculaConvenio = c.texto(tabDadosPaciente, QStringLiteral("MATRICULA"), QStringLiteral("edtMatriculaConvenio"), 30, true);
+    edtValidade = c.data(tabDadosPaciente, QStringLiteral("VALIDADE"), QStringLiteral("edtValidade"));
     btnCalendarioValidade = new QToolButton(tabDadosPaciente);
     btnCalendarioValidade->setObjectName(QStringLiteral("btnCalendarioValidade"));
     btnCalendarioValidade->setText(QStringLiteral("..."));
     btnCalendarioValidade->setFocusPolicy(Qt::NoFocus);
     setTag(btnCalendarioValidade, 2);
-    cboGrupoSanguineo = m_binder->bindLookup(combo(tabDadosPaciente, QStringLiteral("cboGrupoSanguineo")),
-                                             QStringLiteral("GRUPOSANGUINEO"), DM->qrCboGrupoSanguineo,
+    cboGrupoSanguineo = c.lista(tabDadosPaciente, QStringLiteral("GRUPOSANGUINEO"), QStringLiteral("cboGrupoSanguineo"), DM->qrCboGrupoSanguineo,
                                              QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    cboFatorRH = m_binder->bindLookup(combo(tabDadosPaciente, QStringLiteral("cboFatorRH")), QStringLiteral("FATORRH"),
+    cboFatorRH = c.lista(tabDadosPaciente, QStringLiteral("FATORRH"), QStringLiteral("cboFatorRH"),
                                       DM->qrCboFatorRH, QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"));
-    cboTipoConvenio = m_binder->bindLookup(combo(tabDadosPaciente, QStringLiteral("cboTipoConvenio")),
-                                           QStringLiteral("ID_TIPO_CONVENIO"), DM->qrCboTipoConvenio,
+    cboTipoConvenio = c.lista(tabDadosPaciente, QStringLiteral("ID_TIPO_CONVENIO"), QStringLiteral("cboTipoConvenio"), DM->qrCboTipoConvenio,
                                            QStringLiteral("ID_TIPO_CONVENIO"), QStringLiteral("TIPO_CONVENIO"));
-    auto *cpf = edit(tabDadosPaciente, QStringLiteral("edtCPF"));
-    cpf->setInputMask(QStringLiteral("999.999.999-99"));
-    edtCPF = m_binder->bind(cpf, QStringLiteral("CPF"));
+    edtCPF = c.mascara(tabDadosPaciente, QStringLiteral("CPF"), QStringLiteral("edtCPF"), QStringLiteral("999.999.999-99"));
     auto *grpTipo = new QGroupBox(QStringLiteral("Tipo de Paciente"), tabDadosPaciente);
     auto *gtp = new QHBoxLayout(grpTipo);
     rbInterno = new QRadioButton(QStringLiteral("Interno"), grpTipo);
@@ -585,7 +532,7 @@ void TfrmPaciente::selecionaLinha(int row)
         return;
     qrPacienteDoador.setCurrentRow(row);
     grdPaciente->selectRow(row);
-    grdPaciente->scrollTo(m_model->index(row, 0));
+    grdPaciente->scrollTo(grdPaciente->model()->index(row, 0));
 }
 
 void TfrmPaciente::btnLocalizarClick()
@@ -810,25 +757,28 @@ void TfrmPaciente::btnSalvarClick()
     try {
         if (!camposValidos())
             return;
-        ds.setValue(QStringLiteral("OPERADOR"), DM->CodUsuarioLogado);
-        ds.post();
-        DM->Transacao1.commitRetaining();
     } catch (const db::DbError &e) {
-        DM->Transacao1.rollbackRetaining();
-        if (e.isUniqueViolation()) {
+        msgAlerta(dbErrorMessage(e, kMsgErroGravar));
+        return;
+    } catch (const std::exception &) {
+        msgAlerta(kMsgErroGravar);
+        return;
+    }
+    const bool gravou = guardedWrite(DM->Transacao1, kMsgErroGravar, [this, &ds] {
+        ds.setValue(QStringLiteral("OPERADOR"), DM->CodUsuarioLogado);
+        try {
+            ds.post();
+        } catch (const db::DbError &e) {
+            if (!e.isUniqueViolation())
+                throw;
             // the same RG saved meanwhile at another desk
             msgAviso(kMsgRGDuplicado);
             edtRG->setFocus();
-        } else {
-            msgAlerta(QStringLiteral("Erro ao Gravar no banco de dados!"));
+            throw db::Abort();
         }
-        return;
-    } catch (const std::exception &) {
-        DM->Transacao1.rollbackRetaining();
-        msgAlerta(QStringLiteral("Erro ao Gravar no banco de dados!"));
-        return;
-    }
-    reabreCboPaciente();
+    });
+    if (gravou)
+        reabreCboPaciente();
 }
 
 void TfrmPaciente::btnDesistirClick()
@@ -870,18 +820,9 @@ void TfrmPaciente::btnExcluirClick()
         return;
     if (!msgConfirma(QStringLiteral("Deseja realmente excluir?")))
         return;
-    try {
-        ds.remove();
-        DM->Transacao1.commitRetaining();
-    } catch (const std::exception &e) {
-        try {
-            DM->Transacao1.rollbackRetaining();
-        } catch (const std::exception &) {
-        }
-        // a person with donations (or other rows) cannot go
-        msgAlerta(textoErroExclusao(e));
+    // a person with donations (or other rows) cannot go
+    if (!guardedWrite(DM->Transacao1, kMsgErroGravar, [&ds] { ds.remove(); }, WriteKind::Delete, true))
         return;
-    }
     reabreCboPaciente();
     // the person is gone: back to the list rather than showing whoever follows him
     btnLocalizarDadosClick();
@@ -956,81 +897,24 @@ void TfrmPaciente::btnSolicitacaoClick()
 
 // ---------------------------------------------------------------- keys
 
-bool TfrmPaciente::teclaFuncao(int key)
-{
-    auto roda = [](QPushButton *b) {
-        if (b->isEnabled())
-            b->click();
-        return true;
-    };
-    if (pages->currentWidget() == panLoc) {
-        switch (key) {
-        case Qt::Key_F2: return roda(btnLocalizar);
-        case Qt::Key_F3: return roda(btnMostrarTodos);
-        case Qt::Key_F5: return roda(btnIncluir);
-        default: return false;
-        }
-    }
-    switch (key) {
-    case Qt::Key_F2: return roda(btnDoacao);
-    case Qt::Key_F3: return roda(btnHistorico);
-    case Qt::Key_F4: return roda(btnSolicitacao);
-    case Qt::Key_F5: return roda(btnNovo);
-    case Qt::Key_F6: return roda(btnLocalizarDados);
-    case Qt::Key_F7: return roda(btnExcluir);
-    case Qt::Key_F8: return roda(btnImprimir);
-    case Qt::Key_F11: return roda(btnSalvar);
-    case Qt::Key_F12: return roda(btnDesistir);
-    default: return false;
-    }
-}
-
 bool TfrmPaciente::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn) {
-        // an empty masked field is filled from its first position
-        auto *le = qobject_cast<QLineEdit *>(o);
-        if (le && !le->inputMask().isEmpty() && TextoDataVazio(le->displayText()))
-        {
-            le->setCursorPosition(0);
-            QTimer::singleShot(0, le, [le] { le->setCursorPosition(0); }); // after a click
-        }
         if (o == edtLocRG)
             rbRG->setChecked(true);
         else if (o == edtLocNome)
             rbNome->setChecked(true);
         else if (o == edtLocMatricula)
             rbMatricula->setChecked(true);
-        return false;
     }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto *k = static_cast<QKeyEvent *>(e);
-    if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-        return false;
-    if (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12)
-        return teclaFuncao(k->key());
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (o == grdPaciente) {
-            abrePessoa();
-            return true;
-        }
-        if (o == edtLoc2Nome || o == edtLocRG) {
-            grdPaciente->setFocus();
-            return true;
-        }
-        // the notes take no line break from Enter: it moves on like the other fields
-        if (o == memObs && !(k->modifiers() & ~Qt::KeypadModifier)) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return false;
+    return SearchDataWindow::eventFilter(o, e);
 }
 
 void TfrmPaciente::closeEvent(QCloseEvent *e)
 {
+    SearchDataWindow::closeEvent(e); // asks first when the person is being edited
+    if (!e->isAccepted())
+        return;
     qrPacienteDoador.cancel();
     qrPacienteDoador.close();
-    QWidget::closeEvent(e);
 }

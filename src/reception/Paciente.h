@@ -1,8 +1,8 @@
 #pragma once
+#include "core/SearchDataWindow.h"
 #include "db/Dataset.h"
 
 #include <QTime>
-#include <QWidget>
 
 class QLineEdit;
 class QPushButton;
@@ -14,31 +14,25 @@ class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
-class QStackedWidget;
 class QToolButton;
-class DataBinder;
-namespace db { class DatasetModel; }
 
 // The reception desk: finds or registers a person (donor and/or patient), checks
 // the registration, and from there starts a donation, shows the donor's history,
 // prints the registration card and opens a transfusion request.
-class TfrmPaciente : public QWidget {
+class TfrmPaciente : public SearchDataWindow {
     Q_OBJECT
 public:
     explicit TfrmPaciente(QWidget *parent = nullptr);
-    ~TfrmPaciente() override;
 
     // The person list and the shown person (Transacao1).
-    db::Dataset qrPacienteDoador;
+    db::Dataset &qrPacienteDoador;
     // Server time taken when the shown person was opened or started.
     QTime HoraEntradaAtendimento;
 
     // Code of the shown person (0 when none).
     int codigoPessoa() const;
 
-    // ---- search view
-    QStackedWidget *pages;
-    QWidget *panLoc, *panDados;
+    // ---- search view (panLoc)
     QTableView *grdPaciente;
     QGroupBox *grpLocalizar, *grpLocalizar2;
     QRadioButton *rbRG, *rbNome, *rbMatricula;
@@ -48,7 +42,7 @@ public:
     QLineEdit *edtLoc2Nome, *edtLoc2RG;
     QPushButton *btnIncluir, *btnSairLoc;
 
-    // ---- data view
+    // ---- data view (panDados)
     QPushButton *btnDoacao, *btnHistorico, *btnSolicitacao, *btnNovo, *btnLocalizarDados, *btnExcluir,
         *btnImprimir, *btnSalvar, *btnDesistir;
     QLineEdit *edtRG, *edtOrgaoExp, *edtNome, *edtNomePai, *edtNomeMae, *edtDataNasc;
@@ -74,6 +68,7 @@ public slots:
     void btnMostrarTodosClick();
     void btnIncluirClick();
     void abrePessoa();
+    void abreDados() override { abrePessoa(); }
     // data view
     void btnDoacaoClick();
     void btnHistoricoClick();
@@ -106,11 +101,8 @@ private:
     void carregaTipoPaciente();
     bool camposValidos();
     void focaCampo(int campo);
-    bool teclaFuncao(int key);
     void reabreCboPaciente();
 
-    db::DatasetModel *m_model = nullptr;
-    DataBinder *m_binder = nullptr;
     Lista m_lista = Lista::Nenhuma;
     QVariant m_valorLista;
 };

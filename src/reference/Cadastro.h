@@ -1,4 +1,5 @@
 #pragma once
+#include "core/SearchDataWindow.h"
 #include "core/TextoErro.h"
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
@@ -9,15 +10,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVariant>
-#include <QWidget>
 #include <functional>
 
 class QFormLayout;
 class QGroupBox;
 class QHBoxLayout;
-class QStackedWidget;
 class QTableView;
-class DataBinder;
 
 // Messages shared by the reference windows.
 extern const QString kMsgDescricaoVazia;   // "O Campo descricao deve ser preenchido"
@@ -28,26 +26,18 @@ extern const QString kMsgConfirmaExclusao; // "Deseja realmente excluir?"
 // field and a grid, and a data view (panDados) with the command bar, the member's
 // fields and, in most members, a second grid over the shared lookup list of the table.
 // Each member declares its table, its fields and validations and overrides the few
-// steps where it differs; everything else lives here.
-class TfrmCadastro : public QWidget {
+// steps where it differs; the rest is the family's (here) or every maintenance
+// window's (SearchDataWindow). dados() is the editable dataset of the table
+// (qrCordaPele, qrMunicipio, ...).
+class TfrmCadastro : public SearchDataWindow {
     Q_OBJECT
 public:
-    ~TfrmCadastro() override;
-
-    // the editable dataset of the table (qrCordaPele, qrMunicipio, ...)
-    db::Dataset &dados() const { return *m_ds; }
-    bool emPesquisa() const;   // the search view is shown
-    bool emDados() const;      // the data view is shown
-
-    QStackedWidget *pages;
     // search view
-    QWidget *panLoc;
     QGroupBox *grpLocalizar;
     QLineEdit *edtLocalizar;
     QTableView *grdLocalizar;
     QPushButton *btnIncluirLoc, *btnSairLoc;
     // data view
-    QWidget *panDados;
     QPushButton *btnIncluir, *btnSalvar, *btnDesistir, *btnSair, *btnLocalizar, *btnExcluir;
     QTableView *grdLista = nullptr;   // second grid: nullptr in members without it
 
@@ -78,7 +68,7 @@ public slots:
     void btnDesistirClick();
     void btnLocalizarClick();
     void btnExcluirClick();
-    void abreDados();   // double click or Enter on the search grid
+    void abreDados() override;   // double click or Enter on the search grid
 
 protected:
     TfrmCadastro(const Definicao &definicao, QWidget *parent);
@@ -87,28 +77,19 @@ protected:
     QFormLayout *formulario;          // the data view's fields
     QFormLayout *formLocalizar;       // the "Localizar" group (extra search fields go here)
     QHBoxLayout *barraLocalizar;      // the search view's buttons
-    DataBinder *binder;
     // A null rotulo leaves the widget for the member to place.
     QLineEdit *campoTexto(const QString &rotulo, const QString &campo, const QString &nome);
+    QLineEdit *campoMascara(const QString &rotulo, const QString &campo, const QString &nome, const QString &mascara);
     QPlainTextEdit *campoMemo(const QString &rotulo, const QString &campo, const QString &nome);
     // A lookup list over a shared list; rotulo (optional) forms an item's text from a row of the list.
     QComboBox *campoLista(const QString &rotulo, const QString &campo, const QString &nome, db::Dataset &lista,
-                          const QString &chaveLista, const QString &exibe,
-                          std::function<QString(const db::Dataset &, int)> rotuloItem = {});
+                          const QString &chaveLista, const QString &exibe, RotuloItem rotuloItem = {});
     // A drop-down of fixed texts, each stored as its code.
     QComboBox *campoCodigos(const QString &rotulo, const QString &campo, const QString &nome,
                             const QList<QPair<QString, QString>> &textoCodigo);
-    // Fills a combo from a shared list, again each time the list is reopened.
-    void preencheDaLista(QComboBox *combo, db::Dataset &lista, const QString &chaveLista, const QString &exibe,
-                         std::function<QString(const db::Dataset &, int)> rotuloItem, bool itemVazio);
     // A command button of the search view, run by its function key there.
     QPushButton *botaoLocalizar(const QString &texto, int tag, int tecla);
     void registraCampo(QWidget *campo);   // a field built by the member itself
-
-    // ---- validations, checked in the order they are declared
-    void validacao(QWidget *campo, const QString &mensagem, std::function<bool()> falha);
-    void exigeTexto(QWidget *campo, const QString &coluna, const QString &mensagem);   // empty or blanks
-    void exigeValor(QWidget *campo, const QString &coluna, const QString &mensagem);   // no value
 
     // Binds, opens the dataset and chooses the first view; members call it last in their constructor.
     void inicia();
@@ -120,13 +101,10 @@ protected:
     virtual void depoisDeExcluir();       // deleted and committed
     virtual void aoLocalizar() {}         // going back to the search view
 
-    void mostraLocalizar();
-    void mostraDados();
     void reabreListas();
     void posicionaLista();                // the second grid on the editable dataset's row
 
     bool eventFilter(QObject *o, QEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
     Definicao m_def;
@@ -134,21 +112,11 @@ protected:
     QWidget *m_primeiroCampo = nullptr;
 
 private:
-    struct Validacao {
-        QPointer<QWidget> campo;
-        QString mensagem;
-        std::function<bool()> falha;
-    };
-    bool trataTecla(int tecla);
-    void selecionaLinha(QTableView *grade, int linha);
+    QWidget *campoNoFormulario(const QString &rotulo, QWidget *campo);
     void listaClicada();
-    QList<Validacao> m_validacoes;
     QList<QPair<QLineEdit *, QString>> m_camposTexto;
-    QHash<int, QPushButton *> m_teclasLocalizar;
-    QHash<int, QPushButton *> m_teclasDados;
-    db::DatasetModel *m_modeloBusca = nullptr;
     db::DatasetModel *m_modeloLista = nullptr;
-    bool m_centralizada = false;
+    bool m_mostrada = false;
 };
 
 // The members that keep only a description (skin colours, civil states, ...).

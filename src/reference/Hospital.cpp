@@ -1,4 +1,5 @@
 #include "Hospital.h"
+#include "core/Campos.h"
 #include "core/DataBinding.h"
 #include "core/DataModule.h"
 #include "core/Funcoes.h"
@@ -58,50 +59,38 @@ TfrmHospital::TfrmHospital(QWidget *parent) : TfrmCadastro(definicao(), parent),
     formLocalizar->addRow(QStringLiteral("Cidade"), cboFiltroCidade);
     connect(cboFiltroCidade, &QComboBox::activated, this, &TfrmHospital::cboFiltroCidadeChange);
 
-    auto linha = [this](std::initializer_list<std::pair<const char *, QWidget *>> campos) {
-        auto *l = new QHBoxLayout;
-        bool primeiro = true;
-        for (const auto &[rotulo, w] : campos) {
-            if (!primeiro)
-                l->addWidget(new QLabel(QString::fromUtf8(rotulo), panDados));
-            l->addWidget(w, 1);
-            primeiro = false;
-        }
-        formulario->addRow(QString::fromUtf8(campos.begin()->first), l);
-    };
     auto texto = [this](const char *campo, const char *nome) {
         return campoTexto(QString(), QString::fromLatin1(campo), QString::fromLatin1(nome));
     };
     edtHospital = texto("HOSPITAL", "edtHospital");
-    linha({{"Hospital", edtHospital}});
-    edtCNPJ = texto("CNPJ", "edtCNPJ");
-    edtCNPJ->setInputMask(QStringLiteral("99.999.999/9999-99"));
-    edtCep = texto("CEP", "edtCep");
-    edtCep->setInputMask(QStringLiteral("99999-999"));
-    linha({{"CNPJ", edtCNPJ}, {"CEP", edtCep}});
+    linha(formulario, {{"Hospital", edtHospital}});
+    edtCNPJ = campoMascara(QString(), QStringLiteral("CNPJ"), QStringLiteral("edtCNPJ"),
+                           QStringLiteral("99.999.999/9999-99"));
+    edtCep = campoMascara(QString(), QStringLiteral("CEP"), QStringLiteral("edtCep"), QStringLiteral("99999-999"));
+    linha(formulario, {{"CNPJ", edtCNPJ}, {"CEP", edtCep}});
     edtEndereco = texto("ENDERECO", "edtEndereco");
-    linha({{"Endereço", edtEndereco}});
+    linha(formulario, {{"Endereço", edtEndereco}});
     edtBairro = texto("BAIRRO", "edtBairro");
     cboCidade = campoLista(QString(), QStringLiteral("CIDADE"), QStringLiteral("cboCidade"), DM->qrComboMunicipio,
                            QStringLiteral("CONTROLE"), QStringLiteral("DESCRICAO"), cidadeUF);
-    linha({{"Bairro", edtBairro}, {"Cidade", cboCidade}});
+    linha(formulario, {{"Bairro", edtBairro}, {"Cidade", cboCidade}});
     edtDDD = texto("DDD", "edtDDD");
     edtTelefone1 = texto("TELEFONE1", "edtTelefone1");
     edtTelefone2 = texto("TELEFONE2", "edtTelefone2");
     edtFax = texto("FAX", "edtFax");
-    linha({{"DDD", edtDDD}, {"Telefone 1", edtTelefone1}, {"Telefone 2", edtTelefone2}, {"FAX", edtFax}});
+    linha(formulario, {{"DDD", edtDDD}, {"Telefone 1", edtTelefone1}, {"Telefone 2", edtTelefone2}, {"FAX", edtFax}});
     edtContato1 = texto("CONTATO1", "edtContato1");
     edtSetor1 = texto("SETOR1", "edtSetor1");
     edtRamal1 = texto("RAMAL1", "edtRamal1");
-    linha({{"Contato", edtContato1}, {"Setor", edtSetor1}, {"Ramal", edtRamal1}});
+    linha(formulario, {{"Contato", edtContato1}, {"Setor", edtSetor1}, {"Ramal", edtRamal1}});
     edtContato2 = texto("CONTATO2", "edtContato2");
     edtSetor2 = texto("SETOR2", "edtSetor2");
     edtRamal2 = texto("RAMAL2", "edtRamal2");
-    linha({{"Contato", edtContato2}, {"Setor", edtSetor2}, {"Ramal", edtRamal2}});
+    linha(formulario, {{"Contato", edtContato2}, {"Setor", edtSetor2}, {"Ramal", edtRamal2}});
     edtEmail1 = texto("EMAIL1", "edtEmail1");
-    linha({{"E-mail 1", edtEmail1}});
+    linha(formulario, {{"E-mail 1", edtEmail1}});
     edtEmail2 = texto("EMAIL2", "edtEmail2");
-    linha({{"E-mail 2", edtEmail2}});
+    linha(formulario, {{"E-mail 2", edtEmail2}});
     memObs = campoMemo(QStringLiteral("Obs"), QStringLiteral("OBS"), QStringLiteral("memObs"));
     edtDDD->setMaximumWidth(50);
     panDados->setMinimumWidth(720);

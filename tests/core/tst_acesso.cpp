@@ -10,6 +10,7 @@
 #include "core/Senha.h"
 #include "core/TextoErro.h"
 #include "core/Usuarios.h"
+#include "core/WindowBase.h"
 #include "db/Query.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -51,12 +53,6 @@ QStringList habilitados(const TfrmMenuPrincipal &w)
         if (a->isEnabled())
             out << a->text();
     return out;
-}
-
-void digita(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, c, Qt::NoModifier);
 }
 
 // Answers the next modal login window with these credentials.
@@ -382,6 +378,38 @@ private slots:
         w.grab().save(env.dir + QStringLiteral("/usuarios.png"));
     }
 
+    // A user opened from the list is in edit at once: closing asks only once something
+    // in him was changed, a permission ticked included.
+    void usersWindowAsksOnlyForChanges()
+    {
+        TestEnv env;
+        env.startDM();
+        MessageRecorder rec;
+        auto *w = new TfrmUsuarios;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<TfrmUsuarios> aberta(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::keyClick(w->grdUsuarios, Qt::Key_Return);
+        QCOMPARE(w->pages->currentWidget(), w->panDados);
+        QVERIFY(w->dados().isEditing());
+        QVERIFY(!w->hasPendingEdits());
+        QListWidgetItem *opcao = nullptr;
+        for (int i = 0; i < w->lstOpcoes->count() && !opcao; ++i)
+            if (w->lstOpcoes->item(i)->flags() & Qt::ItemIsUserCheckable)
+                opcao = w->lstOpcoes->item(i);
+        QVERIFY(opcao);
+        opcao->setCheckState(opcao->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        rec.expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        QTest::mouseClick(w->btnSair, Qt::LeftButton);
+        CHECK_MESSAGES(rec);
+        QVERIFY(aberta && w->isVisible());
+        opcao->setCheckState(opcao->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        QTest::mouseClick(w->btnSair, Qt::LeftButton); // as it was: no question
+        QTRY_VERIFY(!aberta);
+        CHECK_MESSAGES(rec);
+    }
+
     void collectionUserMustConfirm()
     {
         TestEnv env;
@@ -509,7 +537,7 @@ private slots:
             j->setObjectName(QStringLiteral("TesteJanela"));
             return j;
         });
-        const QString pergunta = QStringLiteral("Existem alterações não salvas. Deseja descartá-las?");
+        const QString pergunta = kMsgDescartarAlteracoes;
         auto abertas = [] {
             QStringList out;
             for (QWidget *w : QApplication::topLevelWidgets())

@@ -9,6 +9,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -161,6 +163,48 @@ private slots:
         b->hide();
         QTest::keyClick(edit, Qt::Key_F5);
         QCOMPARE(na + nb, 2);
+    }
+
+    // A key goes to the window it is typed into, even while another window binding the
+    // same key is the active one; a key whose button is shown but disabled does nothing,
+    // not even what the field would do with it (F4 opens a drop-down's list).
+    void functionKeysStayInTheirWindow()
+    {
+        WindowBase a, b;
+        auto monta = [](WindowBase &w, int &cliques) {
+            auto *lay = new QVBoxLayout(&w);
+            auto *edit = new QLineEdit(&w);
+            auto *combo = new QComboBox(&w);
+            combo->addItems({QStringLiteral("A"), QStringLiteral("B")});
+            auto *f5 = new QPushButton(QStringLiteral("F5 - Incluir"), &w);
+            auto *f4 = new QPushButton(QStringLiteral("F4 - Outro"), &w);
+            f4->setEnabled(false);
+            for (QWidget *x : {static_cast<QWidget *>(edit), static_cast<QWidget *>(combo),
+                               static_cast<QWidget *>(f5), static_cast<QWidget *>(f4)})
+                lay->addWidget(x);
+            QObject::connect(f5, &QPushButton::clicked, [&cliques] { ++cliques; });
+            w.bindKey(Qt::Key_F5, f5);
+            w.bindKey(Qt::Key_F4, f4);
+            return std::make_pair(edit, combo);
+        };
+        int na = 0, nb = 0;
+        const auto [editA, comboA] = monta(a, na);
+        const auto [editB, comboB] = monta(b, nb);
+        b.show();
+        a.show();
+        a.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&a));
+        editA->setFocus();
+        QTest::keyClick(editB, Qt::Key_F5);
+        QCOMPARE(nb, 1);
+        QCOMPARE(na, 0);
+        QTest::keyClick(editA, Qt::Key_F5);
+        QCOMPARE(na, 1);
+        QCOMPARE(nb, 1);
+        comboA->setFocus();
+        QTest::keyClick(comboA, Qt::Key_F4);
+        QCOMPARE(comboA->view()->isVisible(), false);
+        Q_UNUSED(comboB);
     }
 
     void closingWithPendingEditAsks()

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers of the reception tests: rows put straight into the database, and typing
-// into the windows the way a receptionist does.
+// Helpers of the reception tests: reading the database, and typing into the windows
+// the way a receptionist does (persons, donations and plain typing: support/Helpers.h).
 #include "core/DataModule.h"
 #include "db/Query.h"
+#include "support/Helpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,55 +15,6 @@
 
 namespace aux {
 
-struct Pessoa {
-    QString nome = QStringLiteral("MARIA DA SILVA");
-    QString rg;
-    QDate nascimento = QDate(1990, 3, 15);
-    bool doador = true;
-    bool paciente = false;
-    QString sexo = QStringLiteral("Feminino");
-};
-
-// A complete person inserted directly; returns his code.
-inline int criaPessoa(const Pessoa &p, db::Transaction &tr = DM->Transacao1)
-{
-    const int cod = int(DM->GetGenID(QStringLiteral("PACIENTEDOADOR")));
-    db::Query q(tr, QStringLiteral(
-        "insert into PacienteDoador (Controle, RG, Nome, Naturalidade, Nacionalidade, DataNasc, Sexo, CordaPele, "
-        "EstadoCivil, Profissao, Endereco, Bairro, Municipio, Paciente, Doador, Status, Reconvocavel) "
-        "values (:c, :rg, :nome, 2, 1, :nasc, :sexo, 1, 1, 1, 'RUA A, 10', 'CENTRO', 2, :pac, :doa, 'AG', 'Não')"));
-    q.bind("c", cod).bind("rg", p.rg.isEmpty() ? QStringLiteral("RG%1").arg(cod) : p.rg).bind("nome", p.nome);
-    q.bind("nasc", p.nascimento).bind("sexo", p.sexo);
-    q.bind("pac", p.paciente ? QStringLiteral("S") : QStringLiteral("N"));
-    q.bind("doa", p.doador ? QStringLiteral("S") : QStringLiteral("N"));
-    q.exec();
-    tr.commitRetaining();
-    return cod;
-}
-
-struct Doacao {
-    QString status = QStringLiteral("AG");
-    QDate dataLiberado;
-    int motivo = 1;
-    int codPaciente = 0;
-    QDate data;
-};
-
-// A donation inserted directly; returns its number.
-inline int criaDoacao(int codDoador, const Doacao &d, db::Transaction &tr = DM->Transacao1)
-{
-    const int cod = int(DM->GetGenID(QStringLiteral("CAMPANHA")));
-    db::Query q(tr, QStringLiteral(
-        "insert into Doacoes (Controle, DataDoacao, CodDoador, CodMotivoDoacao, CodPaciente, Status, STriagem, "
-        "DataLiberado) values (:c, :data, :doador, :motivo, :pac, :status, :status, :lib)"));
-    q.bind("c", cod).bind("data", d.data.isValid() ? d.data : DM->DataSistema.addDays(-100)).bind("doador", codDoador);
-    q.bind("motivo", d.motivo).bind("pac", d.codPaciente).bind("status", d.status);
-    q.bind("lib", d.dataLiberado.isValid() ? QVariant(d.dataLiberado) : QVariant());
-    q.exec();
-    tr.commitRetaining();
-    return cod;
-}
-
 inline QVariant valor(const QString &sql, const QVariant &param = QVariant())
 {
     db::Query q(DM->Transacao1, sql);
@@ -73,13 +25,6 @@ inline QVariant valor(const QString &sql, const QVariant &param = QVariant())
 }
 
 inline int conta(const QString &sql, const QVariant &param = QVariant()) { return valor(sql, param).toInt(); }
-
-// Types text into a widget one character at a time (accents included).
-inline void digita(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, c, Qt::NoModifier);
-}
 
 // A masked field is entered with Tab, which puts the cursor on its first blank.
 inline void naMascara(QLineEdit *e, const QString &text)

@@ -8,6 +8,7 @@
 #include "reception/Doacoes.h"
 #include "reception/Paciente.h"
 #include "reception/RecepcaoBanco.h"
+#include "core/WindowBase.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -404,6 +405,31 @@ private slots:
         QVERIFY(!d->isVisible());
         QCOMPARE(doacoesDe(doador), 0);
         CHECK_MESSAGES(*rec);
+    }
+
+    // Closing a new donation nobody touched asks nothing; once a kind is chosen, Esc or
+    // "Sair" asks before it is dropped, and "No" keeps it.
+    void fecharDoacaoPerguntaSoDepoisDeEscolher()
+    {
+        const int doador = criaPessoa(Pessoa{});
+        auto d = janelaDoacao(doador);
+        QTest::keyClick(d->cboMotivo, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        CHECK_MESSAGES(*rec);
+
+        d = janelaDoacao(doador);
+        escolhe(d->cboMotivo, QStringLiteral("Espontânea"));
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        QTest::keyClick(d->cboMotivo, Qt::Key_Escape);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->qrDoacoes.state(), db::Dataset::Insert);
+        QCOMPARE(d->cboMotivo->currentText(), QStringLiteral("Espontânea"));
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, true);
+        QTest::mouseClick(d->btnSair, Qt::LeftButton);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(doacoesDe(doador), 0);
     }
 
     // Two reception desks register a donation for the same donor at the same moment.

@@ -5,6 +5,8 @@
 #include "support/TestEnv.h"
 
 #include "core/Janelas.h"
+#include "core/MenuPrincipal.h"
+#include "core/WindowBase.h"
 #include "reception/Doacoes.h"
 #include "reception/Paciente.h"
 #include "reception/RegrasRecepcao.h"
@@ -18,6 +20,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QAction>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -572,6 +576,89 @@ private slots:
         CHECK_MESSAGES(*rec);
         QCOMPARE(conta(QStringLiteral("select count(*) from PacienteDoador where Controle = :x"), semDoacao), 0);
         QCOMPARE(w->pages->currentWidget(), w->panLoc);
+    }
+
+    // Closing the window while a person is being edited asks first: "No" keeps the
+    // window and the edit, "Yes" drops the edit and writes nothing.
+    void fecharComPessoaEmEdicaoPergunta()
+    {
+        registerWindow<TfrmPaciente>(QStringLiteral("TfrmPaciente"));
+        Pessoa p;
+        p.nome = QStringLiteral("JOSE ANTIGO");
+        p.rg = QStringLiteral("FEC1");
+        const int cod = criaPessoa(p);
+        TfrmMenuPrincipal menu(false);
+        menu.show();
+        auto *w = qobject_cast<TfrmPaciente *>(abreDoMenu(menu, QStringLiteral("Recepção Paciente/Doador"), {14}));
+        QVERIFY(w);
+        QPointer<TfrmPaciente> aberta(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(w->edtLocRG, QStringLiteral("FEC1"));
+        QTest::keyClick(w->edtLocRG, Qt::Key_F2);
+        QTest::keyClick(w->grdPaciente, Qt::Key_Return);
+        w->edtNome->selectAll();
+        digita(w->edtNome, QStringLiteral("joão novo"));
+        QCOMPARE(w->qrPacienteDoador.state(), db::Dataset::Edit);
+
+        // Alt+F4, "No": all stays as it was
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        QTest::keyClick(w->edtNome, Qt::Key_F4, Qt::AltModifier);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(aberta && w->isVisible());
+        QCOMPARE(w->qrPacienteDoador.state(), db::Dataset::Edit);
+        QCOMPARE(w->edtNome->text(), QStringLiteral("JOÃO NOVO"));
+        // the close box, "Yes": the window goes and the person keeps his name
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, true);
+        QVERIFY(w->close());
+        CHECK_MESSAGES(*rec);
+        QTRY_VERIFY(!aberta);
+        QVERIFY(!windowSlot(QStringLiteral("TfrmPaciente")));
+        QCOMPARE(valor(QStringLiteral("select Nome from PacienteDoador where Controle = :x"), cod).toString(),
+                 QStringLiteral("JOSE ANTIGO"));
+
+        // a person only looked at: "Sair" closes without a question
+        w = qobject_cast<TfrmPaciente *>(abreDoMenu(menu, QStringLiteral("Recepção Paciente/Doador"), {14}));
+        QVERIFY(w);
+        aberta = w;
+        QTest::mouseClick(w->btnSairLoc, Qt::LeftButton);
+        QTRY_VERIFY(!aberta);
+        CHECK_MESSAGES(*rec);
+    }
+
+    // The main window closing, or "Sair do Sistema", with a person being typed asks the
+    // same question once: "No" ends nothing, "Yes" drops the person and ends the program.
+    void fecharOProgramaComPessoaEmEdicaoPergunta()
+    {
+        registerWindow<TfrmPaciente>(QStringLiteral("TfrmPaciente"));
+        TfrmMenuPrincipal menu(false);
+        QSignalSpy fim(&menu, &TfrmMenuPrincipal::encerrarPrograma);
+        menu.show();
+        auto *w = qobject_cast<TfrmPaciente *>(abreDoMenu(menu, QStringLiteral("Recepção Paciente/Doador"), {14, 0}));
+        QVERIFY(w);
+        QPointer<TfrmPaciente> aberta(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->edtLocRG, Qt::Key_F5);
+        digita(w->edtNome, QStringLiteral("conceição nova"));
+        QCOMPARE(w->qrPacienteDoador.state(), db::Dataset::Insert);
+        const int antes = conta(QStringLiteral("select count(*) from PacienteDoador"));
+
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        QVERIFY(!menu.close());
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        menu.comando(QStringLiteral("Sair do Sistema"))->trigger();
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(fim.count(), 0);
+        QVERIFY(menu.isVisible());
+        QVERIFY(aberta && w->isVisible());
+        QCOMPARE(w->qrPacienteDoador.state(), db::Dataset::Insert);
+        QCOMPARE(w->edtNome->text(), QStringLiteral("CONCEIÇÃO NOVA"));
+
+        rec->expect(MsgKind::Confirma, kMsgDescartarAlteracoes, true);
+        QVERIFY(menu.close());
+        CHECK_MESSAGES(*rec); // asked once, not again by the person window
+        QCOMPARE(fim.count(), 1);
+        QTRY_VERIFY(!aberta);
+        QCOMPARE(conta(QStringLiteral("select count(*) from PacienteDoador")), antes);
     }
 
     void desistirVoltaParaABusca()

@@ -1,13 +1,16 @@
 // The reference-table maintenance windows, driven from their menu commands with
 // keys and clicks on a real database: the family behaviour once for every member,
 // then what each member does differently.
+#include "support/Helpers.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
 #include "Registro.h"
 #include "core/DataModule.h"
 #include "core/Janelas.h"
+#include "core/Menu.h"
 #include "core/MenuPrincipal.h"
+#include "core/WindowBase.h"
 #include "db/Query.h"
 #include "reference/Cadastro.h"
 #include "reference/Estado.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -352,6 +356,8 @@ private slots:
     void examesEnterNaoQuebraLinha();
     void listasSeguemNaJanelaDaPessoa();
     void listaQueNaoReabreNaoDesfazAGravacao();
+    void janelasAbremNaTelaSobreOPrincipal();
+    void sairComLinhaEmEdicaoPergunta();
 };
 
 void TestCadastros::familia_data()
@@ -935,6 +941,86 @@ void TestCadastros::listaQueNaoReabreNaoDesfazAGravacao()
     lista.setSelectSql(sql);
     lista.open();
     QVERIFY(listaTem(lista, QStringLiteral("DESCRICAO"), QStringLiteral("Zeta Gravada")));
+}
+
+// Every window the menu opens through the registry opens inside the screen's free area
+// (its title bar always reachable), over the main window, wherever the main window is.
+void TestCadastros::janelasAbremNaTelaSobreOPrincipal()
+{
+    Ambiente a;
+    MessageRecorder rec;
+    rec.allowAny(); // windows that find nothing to list may say so
+    TfrmMenuPrincipal &menu = *a.menu;
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QRect livre = menu.screen()->availableGeometry();
+    // the main window pushed towards the lower right corner, its middle still on the screen
+    menu.move(livre.right() - menu.frameGeometry().width() / 2 - 40, livre.bottom() - menu.frameGeometry().height() / 2 - 30);
+    const QPoint meio = menu.frameGeometry().center();
+    QVERIFY(livre.contains(meio));
+    QStringList vistas;
+    auto confere = [&](QWidget *w, const QString &janela) {
+        QVERIFY2(w, qPrintable(janela));
+        const QRect r = w->frameGeometry();
+        const QString onde = QStringLiteral("%1 at %2,%3 %4x%5 on %6,%7 %8x%9")
+                                 .arg(janela).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                 .arg(livre.x()).arg(livre.y()).arg(livre.width()).arg(livre.height());
+        QVERIFY2(livre.contains(r.topLeft()), qPrintable(onde));
+        // a window that fits is wholly inside; a bigger one starts at the free area's edge
+        QVERIFY2(r.width() > livre.width() ? r.left() == livre.left() : r.right() <= livre.right(), qPrintable(onde));
+        QVERIFY2(r.height() > livre.height() ? r.top() == livre.top() : r.bottom() <= livre.bottom(), qPrintable(onde));
+        QVERIFY2(r.contains(meio), qPrintable(onde));
+        vistas << janela;
+    };
+    for (const MenuGroup &g : menuPrincipal())
+        for (const MenuCommand &c : g.commands) {
+            // the voting station's window ends the program when it closes: it is placed like the others,
+            // but closing it here would close the main window under the rest of the loop
+            if ((c.mode != OpenMode::Show && c.mode != OpenMode::Modal) || !isWindowRegistered(c.window)
+                || vistas.contains(c.window) || c.window == QLatin1String("TfrmAutoExclusao"))
+                continue;
+            const QString titulo = semAcelerador(c.title);
+            if (c.mode == OpenMode::Modal) {
+                bool rodou = false;
+                aux::abreDoMenu(menu, titulo, {c.tag}, [&](QWidget *w) {
+                    rodou = true;
+                    confere(w, c.window);
+                });
+                QVERIFY2(rodou, qPrintable(c.window));
+            } else {
+                QWidget *w = aux::abreDoMenu(menu, titulo, {c.tag});
+                confere(w, c.window);
+                if (w)
+                    w->close();
+            }
+            QTRY_VERIFY(!windowSlot(c.window));
+        }
+    for (const char *j : {"TfrmCordaPele", "TfrmHospital", "TfrmPaciente", "TfrmUsuarios", "TfrmCarteiras",
+                          "TfrmEtiqueta_Sangria"})
+        QVERIFY2(vistas.contains(QLatin1String(j)), j);
+}
+
+// "Sair" with a new row being typed asks before it is dropped; "No" keeps it.
+void TestCadastros::sairComLinhaEmEdicaoPergunta()
+{
+    Ambiente a;
+    MessageRecorder rec;
+    const int antes = linhas(QStringLiteral("PROFISSAO"), DM->Transacao2);
+    comJanela(*a.menu, QStringLiteral("Profissão"), QStringLiteral("TfrmProfissao"), [&](TfrmCadastro *w) {
+        QPointer<TfrmCadastro> aberta(w);
+        tecla(w, Qt::Key_F5);
+        aux::digita(campo(w, QStringLiteral("edtDescricao")), QStringLiteral("Zeta Ofício"));
+        rec.expect(MsgKind::Confirma, kMsgDescartarAlteracoes, false);
+        QTest::mouseClick(w->btnSair, Qt::LeftButton);
+        CHECK_MESSAGES(rec);
+        QVERIFY(aberta && w->isVisible());
+        QCOMPARE(w->dados().state(), db::Dataset::Insert);
+        rec.expect(MsgKind::Confirma, kMsgDescartarAlteracoes, true);
+        QTest::mouseClick(w->btnSair, Qt::LeftButton);
+        CHECK_MESSAGES(rec);
+        QTRY_VERIFY(!aberta);
+    });
+    QCOMPARE(linhas(QStringLiteral("PROFISSAO"), DM->Transacao2), antes);
 }
 
 QTEST_MAIN(TestCadastros)
