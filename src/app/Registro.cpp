@@ -19,6 +19,9 @@
 #include "donorcards/Carteiras.h"
 #include "donorcards/Etiqueta_Sangria.h"
 #include "donorcards/Historico.h"
+#include "laboratory/LibSorologia.h"
+#include "laboratory/Sorologia.h"
+#include "laboratory/TabCutOff.h"
 
 // One line per window: the class name the menu names, and the class that builds it.
 void registraJanelas()
@@ -42,4 +45,7 @@ void registraJanelas()
     registerWindow(QStringLiteral("TfrmHistorico"), &TfrmHistorico::cria);
     registerWindow(QStringLiteral("TfrmCarteiras"), &TfrmCarteiras::cria);
     registerWindow<TfrmEtiqueta_Sangria>(QStringLiteral("TfrmEtiqueta_Sangria"));
+    registerWindow<TfrmSorologia>(QStringLiteral("TfrmSorologia"));
+    registerWindow<TfrmTabCutOff>(QStringLiteral("TfrmTabCutOff"));
+    registerWindow<TfrmLibSorologia>(QStringLiteral("TfrmLibSorologia"));
 }
