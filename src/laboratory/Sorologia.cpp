@@ -33,6 +33,10 @@ namespace {
 
 const QString kMsgErroProcessar = QStringLiteral("Erro ao processar!");
 const QString kMsgErroLancamento = QStringLiteral("Erro ao processar lançamento!");
+// clang-format off
+const QString kMsgDescarteHIV = QStringLiteral("Atenção! Produtos desta bolsa serão descartados automaticamente, motivo Sorologia Positiva - HIV,  deseja continuar?");
+const QString kMsgDescarteHCV = QStringLiteral("Atenção! Produtos desta bolsa serão descartados automaticamente, motivo Sorologia Positiva - HCV,  deseja continuar?");
+// clang-format on
 
 // columns of the lines grid
 enum ColunaLinha { ColExame, ColDO, ColCO, ColStatus };
@@ -167,7 +171,7 @@ TfrmSorologia::~TfrmSorologia()
 {
     qrSorologia.close();
     // nothing typed and not saved is left for a later commit of the serology transaction
-    if (m_amostraAberta > 0) {
+    if (m_amostraAberta > 0 && DM) {
         qrResultado.cancel();
         qrResultado.close();
         protegido([] { DM->Transacao4.rollbackRetaining(); });
@@ -682,12 +686,10 @@ void TfrmSorologia::btnSalvarClick()
             return;
         const int motivo = MotivoDescarteAutomatico(hiv, hcv);
         if (motivo == MotivoDescarteHIV
-            && !msgConfirma(QStringLiteral("Atenção! Produtos desta bolsa serão descartados automaticamente, motivo "
-                                           "Sorologia Positiva - HIV,  deseja continuar?")))
+            && !msgConfirma(kMsgDescarteHIV))
             return;
         if (motivo == MotivoDescarteHCV
-            && !msgConfirma(QStringLiteral("Atenção! Produtos desta bolsa serão descartados automaticamente, motivo "
-                                           "Sorologia Positiva - HCV,  deseja continuar?")))
+            && !msgConfirma(kMsgDescarteHCV))
             return;
         gravaDecisao(Decisao::SegundaAmostra, Desfecho::Liberado, motivo);
     } else if (opcTerceira->isChecked()) {

@@ -117,7 +117,7 @@ TfrmTabCutOff::~TfrmTabCutOff()
 {
     qrCutOff.cancel();
     qrCutOff.close();
-    if (m_alterado) {
+    if (m_alterado && DM) {
         try {
             DM->Transacao1.rollbackRetaining();
         } catch (const std::exception &) {

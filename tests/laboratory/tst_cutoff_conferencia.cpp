@@ -174,6 +174,7 @@ private slots:
             QCOMPARE(w->grdCutOff->model()->data(w->grdCutOff->model()->index(hcv + 1, 1)).toString(),
                      QStringLiteral("1,500"));
             QCOMPARE(cutOffGravado(hoje, 9), 0.0); // not before the save
+            w->grab().save(a.env.dir + QStringLiteral("/cutoff.png")); // kept with CRUORIX_TEST_KEEP=1
             tecla(Qt::Key_F11);
             CHECK_MESSAGES(rec);
             QCOMPARE(cutOffGravado(hoje, 9), 0.325);
@@ -342,6 +343,7 @@ private slots:
             QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("MA"));
             QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("ID"));
             QCOMPARE(m->data(m->index(0, 4)).toString(), QStringLiteral("12/03/2026"));
+            w->grab().save(a.env.dir + QStringLiteral("/conferencia.png"));
             rec.expect(MsgKind::Confirma, QStringLiteral("Confirma Liberação?"), false);
             tecla(Qt::Key_F11);
             CHECK_MESSAGES(rec);

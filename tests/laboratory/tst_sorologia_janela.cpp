@@ -278,6 +278,7 @@ private slots:
         QCOMPARE(m->data(m->index(1, 0)).toString(), QStringLiteral("100203"));
         QVERIFY(!w->rbNomeDoador->isEnabled());
         QVERIFY(!w->edtNomeDoador->isEnabled());
+        w->grab().save(a.env.dir + QStringLiteral("/sorologia-lista.png"));
         QVERIFY(w->A1->isChecked());
 
         // F4 finds a decided bag
@@ -375,6 +376,7 @@ private slots:
         enter();
         digita(QStringLiteral("0,6"));
         QCOMPARE(statusDaGrade(w).at(6), QStringLiteral("ANTI-HIV I/II=Não Reagente")); // shown while typing
+        w->grab().save(a.env.dir + QStringLiteral("/sorologia-linhas.png")); // kept with CRUORIX_TEST_KEEP=1
         rec.expect(MsgKind::Confirma, QStringLiteral("Atenção! Sorologia Liberada. Confirma?"), true);
         tecla(foco(), Qt::Key_F11);
         CHECK_MESSAGES(rec);
@@ -463,6 +465,7 @@ private slots:
         QVERIFY(w->grpRecusado->isVisible());
         QVERIFY(!w->grdDados->isEnabled());
         QVERIFY(w->opcSegunda->isChecked());
+        w->grab().save(a.env.dir + QStringLiteral("/sorologia-decisao.png"));
         QCOMPARE(foco(), static_cast<QWidget *>(w->opcSegunda));
         QCOMPARE(campo(c, QStringLiteral("SEGUNDAAMOSTRA")), QStringLiteral("N")); // nothing written yet
 
