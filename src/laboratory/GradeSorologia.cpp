@@ -57,6 +57,11 @@ bool textoParaValor(const QString &texto, int decimais, QVariant *valor)
         *valor = QVariant();
         return true;
     }
+    // ",5" is 0,5
+    if (t.startsWith(QLatin1Char(',')) || t.startsWith(QLatin1Char('.')))
+        t.prepend(QLatin1Char('0'));
+    else if (t.startsWith(QLatin1String("-,")) || t.startsWith(QLatin1String("-.")))
+        t.insert(1, QLatin1Char('0'));
     static const QRegularExpression forma(QStringLiteral("^-?\\d{1,9}([.,]\\d+)?$"));
     if (!forma.match(t).hasMatch())
         return false;

@@ -1,5 +1,6 @@
 // The serology rules as tables: interpretation of a line, the save's counts and outcome,
 // the decision written, the result letter's elements and the conference's range checks.
+#include "laboratory/GradeSorologia.h"
 #include "laboratory/InterpretacaoSorologia.h"
 #include "laboratory/LaudoSorologia.h"
 #include "laboratory/RegrasSorologia.h"
@@ -355,6 +356,40 @@ private slots:
             QVERIFY2(porNome.contains(nome), qPrintable(nome));
             QCOMPARE(porNome.value(nome), texto);
         }
+    }
+
+    // What a value typed in a grid cell reads as; anything else is refused.
+    void valorDigitado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("aceito");
+        QTest::addColumn<QVariant>("valor");
+        QTest::newRow("comma") << "0,1234" << true << QVariant(0.1234);
+        QTest::newRow("point") << "1.16" << true << QVariant(1.16);
+        QTest::newRow("no leading digit") << ",5" << true << QVariant(0.5);
+        QTest::newRow("negative") << "-0,5" << true << QVariant(-0.5);
+        QTest::newRow("negative, no leading digit") << "-,5" << true << QVariant(-0.5);
+        QTest::newRow("trailing mark") << "12," << true << QVariant(12.0);
+        QTest::newRow("empty") << "" << true << QVariant();
+        QTest::newRow("blank") << "  " << true << QVariant();
+        QTest::newRow("sign only") << "-" << true << QVariant();
+        QTest::newRow("five decimals") << "0,12345" << false << QVariant();
+        QTest::newRow("thousands") << "1.234,5" << false << QVariant();
+        QTest::newRow("letters") << "1a" << false << QVariant();
+        QTest::newRow("two marks") << "1,2,3" << false << QVariant();
+    }
+    void valorDigitado()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, aceito);
+        QFETCH(QVariant, valor);
+        QVariant v = QStringLiteral("intocado");
+        QCOMPARE(textoParaValor(texto, 4, &v), aceito);
+        if (!aceito)
+            return;
+        QCOMPARE(v.isNull(), valor.isNull());
+        if (!valor.isNull())
+            QCOMPARE(v.toDouble(), valor.toDouble());
     }
 
     void tabelasLaudoSoDe1a30()
