@@ -1,6 +1,9 @@
 #include "LaboratoryWindows.h"
 #include "ConsultaTipagem.h"
+#include "LibSorologia.h"
 #include "RecepcaoAmostras.h"
+#include "Sorologia.h"
+#include "TabCutOff.h"
 #include "Tipagem.h"
 #include "core/Janelas.h"
 
@@ -9,4 +12,7 @@ void registerLaboratoryWindows()
     registerWindow<TfrmRecepcaoAmostras>(&TfrmRecepcaoAmostras::cria);
     registerWindow<TfrmTipagem>();
     registerWindow<TfrmConsultaTipagem>();
+    registerWindow<TfrmSorologia>();
+    registerWindow<TfrmTabCutOff>();
+    registerWindow<TfrmLibSorologia>();
 }

@@ -1,3 +1,3 @@
 #pragma once
-// Puts the laboratory windows (sample reception, immunohematology) into the window registry.
+// Puts the laboratory windows (sample reception, immunohematology, serology) into the window registry.
 void registerLaboratoryWindows();

@@ -5,6 +5,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
+#include "laboratory/LibSorologia.h"
+#include "laboratory/Sorologia.h"
 #include "reception/Doacoes.h"
 #include "reception/Paciente.h"
 #include "screening/AutoExclusao.h"
@@ -14,12 +16,15 @@
 #include "screening/Triagem.h"
 #include "screening/TriagemHema.h"
 #include "collection/Coleta.h"
+#include "laboratory/LibSorologia.h"
 #include "laboratory/RecepcaoAmostras.h"
+#include "laboratory/Sorologia.h"
 #include "laboratory/RegrasLaboratorio.h"
 #include "laboratory/Tipagem.h"
 #include "core/Senha.h"
 #include "core/Usuarios.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -387,6 +392,99 @@ private slots:
         QCOMPARE(q.value("DATAIMUNO").toDate(), DM->DataSistema);
         // fractionation and serology still to come
         QCOMPARE(q.value("STATUS").toString(), QStringLiteral("AG"));
+    }
+
+    // Serology: the first sample's lines created, typed and released; the conference
+    // confers the bag.
+    void sorologiaLiberadaEConferida()
+    {
+        QVERIFY(codDoacao > 0);
+        // collected and typed by the steps before; fractionation is marked done here when no
+        // fractionation step ran before this one
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        QCOMPARE(valor(QStringLiteral("select STipagem from Doacoes where Controle = :x"), codDoacao).toString(),
+                 QStringLiteral("L"));
+        {
+            db::Query q(DM->Transacao1, QStringLiteral(
+                "update Doacoes set SFracionamento = 'L' where Controle = :c and SFracionamento = 'AG'"));
+            q.bind("c", codDoacao).exec();
+            // the cut-offs of the day's run
+            db::Query co(DM->Transacao1, QStringLiteral(
+                "insert into CutOff (CodCutOff, Data, CodSorologia, VlrCO) select gen_id(CODCUTOFF, 1), :d, CodSorologia, "
+                "0.5 from Sorologia where Situacao = 'A' and Origem = 'OVRA'"));
+            co.bind("d", DM->DataSistema).exec();
+            DM->Transacao1.commitRetaining();
+        }
+        auto ativa = [](QWidget *w) {
+            w->show();
+            w->activateWindow();
+            for (int i = 0; i < 200 && QApplication::activeWindow() != w; ++i)
+                QTest::qWait(10);
+        };
+        auto digita = [](const QString &texto) {
+            for (const QChar ch : texto)
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, ch, Qt::NoModifier);
+        };
+        auto tecla = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+
+        {
+            TfrmSorologia w;
+            ativa(&w);
+            // the bag typed and opened with Enter
+            w.NBolsa->setFocus();
+            w.NBolsa->selectAll();
+            QTest::keyClicks(w.NBolsa, QString::number(nBolsa));
+            tecla(Qt::Key_Return);
+            QVERIFY(w.emDados());
+            QCOMPARE(w.lblIniciais->text(), QStringLiteral("CE"));
+            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Deseja realmente lançar exames OVRA manualmente?"), true);
+            w.btnExamesOVRA->setFocus();
+            tecla(Qt::Key_Space);
+            CHECK_MESSAGES(*rec);
+            // in-house exams by code: HTLV, syphilis, Chagas, HBsAg, HCV, anti-HBc, HIV; then the NAT lines
+            QCOMPARE(w.grdDados->model()->rowCount(), 10);
+            w.grdDados->setFocus();
+            w.grdDados->setCurrentIndex(w.grdDados->model()->index(0, 1));
+            for (const char *v : {"0,1", "", "0,12", "0,09", "0,2", "0,11", "0,13"}) {
+                digita(QString::fromLatin1(v));
+                tecla(Qt::Key_Return);
+                tecla(Qt::Key_Return);
+            }
+            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Sorologia Liberada. Confirma?"), true);
+            tecla(Qt::Key_F11);
+            CHECK_MESSAGES(*rec);
+            QVERIFY(!w.emDados());
+        }
+        db::Query q(DM->Transacao1, QStringLiteral("select SSorologia, Status, Op_Sorologia, DataSorologia from Doacoes "
+                                                   "where Controle = :c"));
+        q.bind("c", codDoacao).open();
+        QCOMPARE(q.value(0).toString(), QStringLiteral("L"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("L")); // collection and the three laboratory steps passed
+        QCOMPARE(q.value(2).toInt(), 3);
+        QCOMPARE(q.value(3).toDate(), DM->DataSistema);
+        q.close();
+        QCOMPARE(conta(QStringLiteral("select count(*) from SorologiaResposta where CodDoacao = :x and Amostra = 1 "
+                                      "and Resultado in ('Não Reagente', 'Não Reativo', 'NÃO DETECTÁVEL')"),
+                       codDoacao),
+                 10);
+
+        {
+            TfrmLibSorologia w;
+            ativa(&w);
+            w.BolsaInicial->setFocus();
+            w.BolsaInicial->selectAll();
+            QTest::keyClicks(w.BolsaInicial, QString::number(nBolsa));
+            tecla(Qt::Key_Return); // to the final field, which takes the initial bag
+            QCOMPARE(w.BolsaFinal->text(), QString::number(nBolsa));
+            tecla(Qt::Key_Return); // the filter
+            QCOMPARE(w.lblTotal->text(), QStringLiteral("1"));
+            rec->expect(MsgKind::Confirma, QStringLiteral("Confirma Liberação?"), true);
+            tecla(Qt::Key_F11);
+            CHECK_MESSAGES(*rec);
+        }
+        QCOMPARE(conta(QStringLiteral("select SoroLib from Doacoes where Controle = :x"), codDoacao), 1);
+        QCOMPARE(valor(QStringLiteral("select DataSoroLib from Doacoes where Controle = :x"), codDoacao).toDate(),
+                 DM->DataSistema);
     }
 };
 
