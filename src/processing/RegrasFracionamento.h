@@ -1,4 +1,6 @@
 #pragma once
+#include "reception/RegrasRecepcao.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -14,8 +16,7 @@ constexpr int CP = 3;   // platelet concentrate
 constexpr int PF = 4;   // fresh plasma
 }
 
-constexpr int kMotivoAutologa = 2;
-constexpr int kMotivoAferese = 5;
+// kMotivoAutologa (2) and kMotivoAferese (5): the reasons of donation
 
 // The four splits of routine 1 (F5 to F8).
 enum class Divisao { SangueTotal, ChPf, ChPfCp, CpAferese };
