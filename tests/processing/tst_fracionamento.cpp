@@ -494,6 +494,51 @@ private slots:
         QCOMPARE(linha(c).value("OP_FRACIONAMENTO").toInt(), 7);
     }
 
+    // The window is the second workstation: refused with the shared text while the other
+    // holds the bag; after the other saved, the split makes nothing. One set of components.
+    void janelaRecusadaPelaOutraEstacao()
+    {
+        const int c = bolsaFrac(Bolsa());
+        OutraEstacao b(env->dbPath);
+        PedidoFracionamento p;
+        p.controle = c;
+        p.sFracionamentoLido = QStringLiteral("AG");
+        p.operador = 9;
+        p.dataSistema = DM->DataSistema;
+        p.horaServidor = QTime(10, 0);
+        p.base = DM->DataSistema;
+        p.produtos = {1};
+        p.cacapa = 1;
+        p.extrator = QStringLiteral("Manual");
+        p.situacao = QStringLiteral("Pendente");
+        auto w = rotina1();
+        le(*w, nBolsa(c));
+        cacapaExtrator(*w, 1, 0);
+        FracionaDoacao(b.tr, p);   // the other workstation holds it, not yet saved
+        rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
+        QTest::keyClick(w.get(), Qt::Key_F7);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(w->btnFiltrar->isEnabled() && !w->btnSalvar->isEnabled());
+        b.tr.commit();             // and saves
+
+        // read while it was still awaiting, split after the other saved: its components
+        // are there, so this split makes nothing
+        const int d = bolsaFrac(Bolsa());
+        le(*w, nBolsa(d));
+        cacapaExtrator(*w, 1, 0);
+        p.controle = d;
+        FracionaDoacao(b.tr, p);
+        b.tr.commit();
+        QTest::keyClick(w.get(), Qt::Key_F6);
+        CHECK_MESSAGES(*rec);
+        QVERIFY(!w->btnSalvar->isEnabled());
+        for (int x : {c, d}) {
+            QCOMPARE(produtos(estoque(x)), QList<int> {1});
+            QCOMPARE(linha(x).value("OP_FRACIONAMENTO").toInt(), 9);
+        }
+        QCOMPARE(impressos(env->printDir).size(), 0);
+    }
+
     // Routine 2 from the menu: the code, the weight by keys, Enter computes the volume;
     // F11 stores weight, volume and inspection only; the situation stays.
     void rotina2PesaPorTeclado()
