@@ -3,6 +3,7 @@
 #include "core/CoreWindows.h"
 #include "donorcards/DonorCardWindows.h"
 #include "laboratory/LaboratoryWindows.h"
+#include "processing/ProcessingWindows.h"
 #include "reception/ReceptionWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
@@ -17,4 +18,5 @@ void registraJanelas()
     registerScreeningWindows();
     registerCollectionWindows();
     registerLaboratoryWindows();
+    registerProcessingWindows();
 }

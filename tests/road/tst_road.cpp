@@ -36,6 +36,11 @@
 #include <QDir>
 #include <QFrame>
 #include <QInputDialog>
+#include "processing/Fracionamento.h"
+#include "processing/Fracionamento2.h"
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace aux;
@@ -392,6 +397,100 @@ private slots:
         QCOMPARE(q.value("DATAIMUNO").toDate(), DM->DataSistema);
         // fractionation and serology still to come
         QCOMPARE(q.value("STATUS").toString(), QStringLiteral("AG"));
+    }
+
+    // Fractionation: the typed bag split into red cells and plasma by keys, the stock rows
+    // "Pendente" with their expiry from the donation date and one label each; then each
+    // component weighed in routine 2 and its volume stored.
+    void fracionamentoDivideEPesa()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        const QDate dataDoacao =
+            valor(QStringLiteral("select DataDoacao from Doacoes where Controle = :x"), codDoacao).toDate();
+        QCOMPARE(valor(QStringLiteral("select CodMotivoDoacao from Doacoes where Controle = :x"), codDoacao).toInt(), 1);
+        const int impressosAntes = QDir(env->printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files).size();
+        {
+            TfrmFracionamento w;
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QCOMPARE(QApplication::focusWidget(), w.NBolsa);
+            w.NBolsa->selectAll();
+            QTest::keyClicks(w.NBolsa, QString::number(nBolsa));
+            QTest::keyClick(w.NBolsa, Qt::Key_Return);
+            CHECK_MESSAGES(*rec);
+            QCOMPARE(w.edtDoador->text(), QStringLiteral("CARLOS ESTRADA"));
+            QCOMPARE(QApplication::focusWidget(), w.edtCacapa);
+            w.edtCacapa->selectAll();
+            QTest::keyClicks(w.edtCacapa, QStringLiteral("2"));
+            w.listaExtrador->setFocus();
+            QTest::keyClick(w.listaExtrador, Qt::Key_Home);
+            w.listaExtrador->currentItem()->setSelected(true);
+            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Deseja relamente Salvar"), true);
+            QTest::keyClick(w.listaExtrador, Qt::Key_F6);
+            CHECK_MESSAGES(*rec);
+            QCOMPARE(w.NBolsa->text(), QStringLiteral("0"));
+        }
+        QCOMPARE(QDir(env->printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), impressosAntes + 1);
+        db::Query d(DM->Transacao1, QStringLiteral("select SFracionamento, Op_Fracionamento, DataFrac, Status "
+                                                   "from Doacoes where Controle = :c"));
+        d.bind("c", codDoacao).open();
+        QCOMPARE(d.value(0).toString(), QStringLiteral("L"));
+        QCOMPARE(d.value(1).toInt(), 3);
+        QCOMPARE(d.value(2).toDate(), DM->DataSistema);
+        QCOMPARE(d.value(3).toString(), QStringLiteral("AG")); // serology still to come
+        d.close();
+
+        db::Query e(DM->Transacao1, QStringLiteral("select CodEstoque, CodProduto, Situacao, Validade, Cacapa, Extrator "
+                                                   "from Estoque where CodDoacao = :c order by CodEstoque"));
+        e.bind("c", codDoacao).open();
+        QList<int> codigos;
+        QList<int> produtos;
+        for (; !e.eof(); e.next()) {
+            codigos << e.value(0).toInt();
+            produtos << e.value(1).toInt();
+            QCOMPARE(e.value(2).toString(), QStringLiteral("Pendente"));
+            QCOMPARE(e.value(3).toDateTime(),
+                     QDateTime(dataDoacao.addDays(e.value(1).toInt() == 2 ? 34 : 364), QTime(23, 59)));
+            QCOMPARE(e.value(4).toInt(), 2);
+            QCOMPARE(e.value(5).toString(), QStringLiteral("Automático"));
+        }
+        e.close();
+        QCOMPARE(produtos, (QList<int> {2, 4}));
+
+        // routine 2: each component weighed by its label's code
+        const QList<QPair<QString, int>> pesos = {{QStringLiteral("300"), 251}, {QStringLiteral("250"), 216}};
+        {
+            TfrmFracionamento2 w;
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            for (int i = 0; i < codigos.size(); ++i) {
+                QCOMPARE(QApplication::focusWidget(), w.CodProduto);
+                w.CodProduto->selectAll();
+                QTest::keyClicks(w.CodProduto, QString::number(codigos[i]));
+                QTest::keyClick(w.CodProduto, Qt::Key_Return);
+                QCOMPARE(w.edtNBolsa->text(), QString::number(nBolsa));
+                QTest::keyClicks(w.PESO, pesos[i].first);
+                QTest::keyClick(w.PESO, Qt::Key_Return);
+                CHECK_MESSAGES(*rec);
+                QCOMPARE(w.VOLUME->text(), QString::number(pesos[i].second));
+                digita(w.AVALIACAO_VISUAL, QStringLiteral("Aspecto normal"));
+                rec->expect(MsgKind::Confirma, QStringLiteral("Deseja relamente Salvar"), true);
+                QTest::keyClick(w.AVALIACAO_VISUAL, Qt::Key_F11);
+                CHECK_MESSAGES(*rec);
+            }
+        }
+        for (int i = 0; i < codigos.size(); ++i) {
+            db::Query q(DM->Transacao1, QStringLiteral("select Peso, Volume, Avaliacao_Visual, Situacao from Estoque "
+                                                       "where CodEstoque = :c"));
+            q.bind("c", codigos[i]).open();
+            QCOMPARE(q.value(0).toInt(), pesos[i].first.toInt());
+            QCOMPARE(q.value(1).toInt(), pesos[i].second);
+            QCOMPARE(q.value(2).toString(), QStringLiteral("Aspecto normal"));
+            QCOMPARE(q.value(3).toString(), QStringLiteral("Pendente"));
+        }
     }
 
     // Serology: the first sample's lines created, typed and released; the conference

@@ -1,0 +1,10 @@
+#include "ProcessingWindows.h"
+#include "Fracionamento.h"
+#include "Fracionamento2.h"
+#include "core/Janelas.h"
+
+void registerProcessingWindows()
+{
+    registerWindow<TfrmFracionamento>();
+    registerWindow<TfrmFracionamento2>();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the processing (fractionation) windows into the window registry.
+void registerProcessingWindows();
