@@ -4,6 +4,7 @@
 #include "donorcards/DonorCardWindows.h"
 #include "laboratory/LaboratoryWindows.h"
 #include "reception/ReceptionWindows.h"
+#include "reports/AdminWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
 
@@ -17,4 +18,5 @@ void registraJanelas()
     registerScreeningWindows();
     registerCollectionWindows();
     registerLaboratoryWindows();
+    registerAdminWindows();
 }
