@@ -6,6 +6,7 @@
 #include "core/Ui.h"
 #include "db/DatasetModel.h"
 #include "db/Log.h"
+#include "reports/DataRel.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -44,6 +45,11 @@ TfrmRel_Financeiro::TfrmRel_Financeiro(QWidget *parent) : WindowBase(parent), qr
     lf->addWidget(dtFinal);
     lf->addSpacing(12);
     lf->addWidget(btnVisualizar);
+    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), filtros);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnImprimir->setAutoDefault(true);
+    btnImprimir->setEnabled(false);
+    lf->addWidget(btnImprimir);
     lf->addStretch();
 
     DBGrid1 = new QTableView(this);
@@ -68,6 +74,8 @@ TfrmRel_Financeiro::TfrmRel_Financeiro(QWidget *parent) : WindowBase(parent), qr
     // a changed date empties the list until it is asked for again
     connect(dtInicial, &QDateEdit::dateChanged, this, [this] { qrRelFinanceiro.close(); });
     connect(dtFinal, &QDateEdit::dateChanged, this, [this] { qrRelFinanceiro.close(); });
+    connect(&qrRelFinanceiro, &db::Dataset::afterClose, this, [this] { btnImprimir->setEnabled(false); });
+    connect(btnImprimir, &QPushButton::clicked, this, &TfrmRel_Financeiro::btnImprimirClick);
     connect(btnVisualizar, &QPushButton::clicked, this, &TfrmRel_Financeiro::btnVisualizarClick);
     enterAsTab();
 }
@@ -81,8 +89,27 @@ void TfrmRel_Financeiro::btnVisualizarClick()
     qrRelFinanceiro.setParam(QStringLiteral("pdata_final"), dtFinal->date());
     try {
         qrRelFinanceiro.open();
+        // what is printed is the period listed
+        m_inicial = dtInicial->date();
+        m_final = dtFinal->date();
+        btnImprimir->setEnabled(true);
     } catch (const db::DbError &e) {
         qCWarning(lcDb) << "financial report failed:" << e.codes();
         msgAlerta(textoErro(e));
     }
+}
+
+void TfrmRel_Financeiro::btnImprimirClick()
+{
+    if (!DMRel || !qrRelFinanceiro.isOpen())
+        return;
+    DatasetPipeline pipeline(QStringLiteral("RelFinanceiro"), &qrRelFinanceiro);
+    DMRel->registraPipeline(&pipeline);
+    if (DMRel->carrega(QStringLiteral("RelFinanceiro"))) {
+        const QString f = QStringLiteral("dd/MM/yyyy");
+        DMRel->Relatorio.setElementText(QStringLiteral("ppPeriodo"), QStringLiteral("Período: %1 à %2")
+                                                                          .arg(m_inicial.toString(f), m_final.toString(f)));
+        DMRel->imprime(ReportRunner::Device::Screen, true);
+    }
+    DMRel->Relatorio.unbindPipeline(QStringLiteral("RelFinanceiro"));
 }

@@ -2,6 +2,8 @@
 #include "core/WindowBase.h"
 #include "db/Dataset.h"
 
+#include <QDate>
+
 class QDateEdit;
 class QPushButton;
 class QTableView;
@@ -20,12 +22,15 @@ public:
     db::Dataset qrRelFinanceiro;
 
     QDateEdit *dtInicial, *dtFinal;
-    QPushButton *btnVisualizar;
+    QPushButton *btnVisualizar, *btnImprimir;
     QTableView *DBGrid1;
 
 public slots:
     void btnVisualizarClick();
+    // The listed quantities on paper ("RelFinanceiro.rtm", pipeline RelFinanceiro).
+    void btnImprimirClick();
 
 private:
     db::DatasetModel *m_modelo = nullptr;
+    QDate m_inicial, m_final;
 };

@@ -14,7 +14,10 @@
 #include "reports/ADMDoacoes.h"
 #include "reports/Rel_Financeiro.h"
 
+#include "reportengine/ReportPreview.h"
+
 #include <QAction>
+#include <QProcess>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +30,14 @@ using namespace auxadm;
 namespace {
 const QString kSenha = QStringLiteral("4dm1n");
 const QString kSucesso = QStringLiteral("Operação realizada com sucesso!");
+
+QString textoPdf(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 QString celula(QTableView *g, int row, int col) { return g->model()->index(row, col).data().toString(); }
 
@@ -305,6 +316,34 @@ private slots:
         QCOMPARE(f->DBGrid1->model()->rowCount(), 0);
         aperta(f->btnVisualizar);
         QCOMPARE(celula(f->DBGrid1, 0, 2).toInt(), 4);
+
+        // printed, the totals read back from the PDF
+        DMRel->Relatorio.setPreviewModal(false);
+        QVERIFY(f->btnImprimir->isEnabled());
+        aperta(f->btnImprimir);
+        ReportPreview *pv = DMRel->Relatorio.lastPreview();
+        QVERIFY(pv);
+        const QString pdf = env->printDir + QStringLiteral("/financeiro.pdf");
+        QVERIFY(pv->exportTo(pdf));
+        const QString texto = textoPdf(pdf);
+        const QString fmt = QStringLiteral("dd/MM/yyyy");
+        QVERIFY2(texto.contains(QStringLiteral("Período: %1 à %2").arg(hoje.addDays(-60).toString(fmt), hoje.toString(fmt))),
+                 qPrintable(texto));
+        auto linhaCom = [&](const QString &s) {
+            for (const QString &l : texto.split(u'\n'))
+                if (l.contains(s))
+                    return l.simplified();
+            return QString();
+        };
+        QCOMPARE(linhaCom(QStringLiteral("Triagem clínica")),
+                 QStringLiteral("02.12.02.003-5 Triagem clínica de doador de sangue 4 SUS"));
+        QCOMPARE(linhaCom(QStringLiteral("Coleta de sangue")),
+                 QStringLiteral("02.12.02.001-9 Coleta de sangue para transfusão 2 SUS"));
+        QCOMPARE(linhaCom(QStringLiteral("Total de procedimentos")),
+                 QStringLiteral("Total de procedimentos no período: 6"));
+        pv->close();
+        f->dtFinal->setDate(hoje.addDays(-1));
+        QVERIFY(!f->btnImprimir->isEnabled());
         f->close();
     }
 };

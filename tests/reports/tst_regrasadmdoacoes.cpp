@@ -141,8 +141,12 @@ private slots:
              {{"SSOROLOGIA", "AG"}, {"STATUS", "AG"}, {"SEGUNDAAMOSTRA", "N"}, {"SOROLIB", 0}},
              {"STIPAGEM", "SFRACIONAMENTO", "NBOLSA", "GRUPOSANGUINEO", "TERCEIRAAMOSTRA"}},
         };
+        int bolsa = 700010;
         for (const Caso &c : casos) {
-            const int d = doacao(p, c.colunas);
+            QVariantHash colunas = c.colunas;
+            if (colunas.contains(QStringLiteral("NBOLSA")))
+                colunas.insert(QStringLiteral("NBOLSA"), ++bolsa); // bag numbers are unique
+            const int d = doacao(p, colunas);
             const QVariantMap antes = linha(d);
             const std::optional<EstadoDoacao> visto = LeEstadoDoacao(DM->Transacao1, d);
             QVERIFY(visto);
