@@ -39,7 +39,19 @@ QString textoPdf(const QString &file)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString celula(QTableView *g, int row, int col) { return g->model()->index(row, col).data().toString(); }
+// the rows of a grid, as many as scrolling to its end shows
+int linhas(QTableView *g)
+{
+    while (g->model()->canFetchMore({}))
+        g->model()->fetchMore({});
+    return g->model()->rowCount();
+}
+
+QString celula(QTableView *g, int row, int col)
+{
+    linhas(g);
+    return g->model()->index(row, col).data().toString();
+}
 
 void aperta(QPushButton *b)
 {
@@ -50,7 +62,7 @@ void aperta(QPushButton *b)
 // the row of the grid showing a donation
 void escolheDoacao(TfrmADMDoacoes &w, int controle)
 {
-    for (int r = 0; r < w.DBGrid1->model()->rowCount(); ++r)
+    for (int r = 0; r < linhas(w.DBGrid1); ++r)
         if (celula(w.DBGrid1, r, 0).toInt() == controle) {
             w.DBGrid1->setFocus();
             w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(r, 0));
@@ -121,7 +133,7 @@ private slots:
         quandoAbrir<TfrmADMDoacoes>([&](TfrmADMDoacoes *w) {
             modal = w->isModal();
             titulo = w->windowTitle();
-            vazia = w->DBGrid1->model()->rowCount() == 0 && !w->rbDoacao->isChecked() && !w->rbBolsa->isChecked()
+            vazia = linhas(w->DBGrid1) == 0 && !w->rbDoacao->isChecked() && !w->rbBolsa->isChecked()
                     && !w->rbPeriodo->isChecked();
             w->close();
         });
@@ -138,7 +150,7 @@ private slots:
 
         // nothing chosen: every donation, by bag number
         aperta(w->btnFiltrar);
-        QCOMPARE(w->DBGrid1->model()->rowCount(), 3);
+        QCOMPARE(linhas(w->DBGrid1), 3);
         QCOMPARE(celula(w->DBGrid1, 0, 0).toInt(), nova);
         QCOMPARE(celula(w->DBGrid1, 1, 1), QStringLiteral("810001"));
         QCOMPARE(celula(w->DBGrid1, 1, 3), QStringLiteral("BEATRIZ MOURA"));
@@ -150,11 +162,11 @@ private slots:
         QVERIFY(w->rbBolsa->isChecked() && !w->rbPeriodo->isChecked());
         rec->expect(MsgKind::Aviso, QStringLiteral("Digite o Nº da Bolsa!"));
         aperta(w->btnFiltrar);
-        QCOMPARE(w->DBGrid1->model()->rowCount(), 3);
+        QCOMPARE(linhas(w->DBGrid1), 3);
         w->edtBolsa->setFocus();
         QTest::keyClicks(w->edtBolsa, QStringLiteral("810002"));
         aperta(w->btnFiltrar);
-        QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(linhas(w->DBGrid1), 1);
         QCOMPARE(celula(w->DBGrid1, 0, 0).toInt(), coletada);
 
         // a step not done is refused with its rule's text, nothing asked
@@ -172,14 +184,14 @@ private slots:
         QCOMPARE(coluna(coletada, QStringLiteral("SCOLETA")).toString(), QStringLiteral("AG"));
         QCOMPARE(coluna(coletada, QStringLiteral("NBOLSA")).toInt(), 0);
         QCOMPARE(coluna(coletada, QStringLiteral("STRIAGEM")).toString(), QStringLiteral("L"));
-        QCOMPARE(w->DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(linhas(w->DBGrid1), 0);
 
         // "No" leaves the donation alone
         w->edtDoacao->setFocus();
         QVERIFY(w->rbDoacao->isChecked());
         QTest::keyClicks(w->edtDoacao, QString::number(tipada));
         aperta(w->btnFiltrar);
-        QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(linhas(w->DBGrid1), 1);
         escolheDoacao(*w, tipada);
         rec->expect(MsgKind::Confirma, QStringLiteral("Deseja realmente desfazer Tipagem?"), false);
         aperta(w->btnDesfazTipagem);
@@ -200,7 +212,7 @@ private slots:
         w->dtInicial->setFocus();
         QVERIFY(w->rbPeriodo->isChecked());
         aperta(w->btnLimpar);
-        QCOMPARE(w->DBGrid1->model()->rowCount(), 2);
+        QCOMPARE(linhas(w->DBGrid1), 2);
 
         // the next bag number: a number below the highest bag, then text, then a good one
         const QString menor = kMsgBolsaMenorQueColetada + QStringLiteral("810001.");
@@ -300,10 +312,10 @@ private slots:
         auto *f = qobject_cast<TfrmRel_Financeiro *>(openWindow(QStringLiteral("TfrmRel_Financeiro"), menu.get()));
         QVERIFY(f);
         QCOMPARE(f->dtInicial->date(), hoje);
-        QCOMPARE(f->DBGrid1->model()->rowCount(), 0);   // nothing until asked
+        QCOMPARE(linhas(f->DBGrid1), 0);   // nothing until asked
         aperta(f->btnVisualizar);
         QMap<QString, int> q;
-        for (int r = 0; r < f->DBGrid1->model()->rowCount(); ++r)
+        for (int r = 0; r < linhas(f->DBGrid1); ++r)
             q.insert(celula(f->DBGrid1, r, 1), celula(f->DBGrid1, r, 2).toInt());
         const QMap<QString, int> esperado {{QStringLiteral("Triagem clínica de doador de sangue"), 3},
                                            {QStringLiteral("Coleta de sangue para transfusão"), 2}};
@@ -313,7 +325,7 @@ private slots:
 
         // a changed date empties the list until asked again
         f->dtInicial->setDate(hoje.addDays(-60));
-        QCOMPARE(f->DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(linhas(f->DBGrid1), 0);
         aperta(f->btnVisualizar);
         QCOMPARE(celula(f->DBGrid1, 0, 2).toInt(), 4);
 
