@@ -172,6 +172,7 @@ TfrmADMDoacoes::TfrmADMDoacoes(QWidget *parent) : WindowBase(parent), qrADMDoaco
     connect(btnDesfazFraciona, &QPushButton::clicked, this, [this] { desfaz(Desfazer::Fracionamento); });
     connect(btnDesfazSorologia, &QPushButton::clicked, this, [this] { desfaz(Desfazer::Sorologia); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] { desfaz(Desfazer::Exclusao); });
+    enterAsTab();
 }
 
 TfrmADMDoacoes::~TfrmADMDoacoes() { qrADMDoacoes.close(); }
