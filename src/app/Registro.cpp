@@ -5,6 +5,7 @@
 #include "laboratory/LaboratoryWindows.h"
 #include "processing/ProcessingWindows.h"
 #include "reception/ReceptionWindows.h"
+#include "reports/AdminWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
 
@@ -19,4 +20,5 @@ void registraJanelas()
     registerCollectionWindows();
     registerLaboratoryWindows();
     registerProcessingWindows();
+    registerAdminWindows();
 }

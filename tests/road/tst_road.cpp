@@ -41,6 +41,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include "reports/ADMDoacoes.h"
+#include "reports/Rel_Financeiro.h"
+#include "core/Acesso.h"
+#include <QDateEdit>
 #include <QTest>
 
 using namespace aux;
@@ -584,6 +588,77 @@ private slots:
         QCOMPARE(conta(QStringLiteral("select SoroLib from Doacoes where Controle = :x"), codDoacao), 1);
         QCOMPARE(valor(QStringLiteral("select DataSoroLib from Doacoes where Controle = :x"), codDoacao).toDate(),
                  DM->DataSistema);
+    }
+
+    // Administration: the bag is found by its number with every step it went through; the
+    // steps it cannot lose now are refused and nothing is written; the financial report of
+    // the day counts its screening, collection and typing.
+    void administracaoConsultaADoacao()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        QVERIFY(nBolsa > 0);
+        // an administrator with the maintenance and financial rights
+        const int usuarioAntes = DM->CodUsuarioLogado;
+        const bool logonAberto = DM->qrLogon.isOpen();
+        {
+            db::Query u(DM->Transacao1, QStringLiteral(
+                "insert into Usuarios (CodUsuario, Usuario, Senha, Setor, Permissao, Administrador, Coleta) "
+                "values (gen_id(CodUsuario, 1), 'ADMINISTRA', :s, 'Adm', :p, 0, 'N')"));
+            u.bind(QStringLiteral("s"), hashSenha(QStringLiteral("adm1n")));
+            u.bind(QStringLiteral("p"), DM->EmbaralhaTexto(QStringLiteral("13 |56"))).exec();
+            DM->Transacao1.commitRetaining();
+        }
+        QVERIFY(autenticaUsuario(*DM, QStringLiteral("ADMINISTRA"), QStringLiteral("adm1n")).ok);
+
+        {
+            TfrmADMDoacoes w;
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            w.edtBolsa->setFocus();
+            QTest::keyClicks(w.edtBolsa, QString::number(nBolsa));
+            w.btnFiltrar->setFocus();
+            QTest::keyClick(w.btnFiltrar, Qt::Key_Space);
+            QCOMPARE(w.qrADMDoacoes.rowCount(), 1);
+            QCOMPARE(w.qrADMDoacoes.value(QStringLiteral("CONTROLE")).toInt(), codDoacao);
+            QCOMPARE(w.qrADMDoacoes.value(QStringLiteral("GS")).toString(), QStringLiteral("O+"));
+            w.DBGrid1->setFocus();
+            w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(0, 0));
+            rec->expect(MsgKind::Aviso, QStringLiteral("Doação já passou pela Triagem!"));
+            QTest::keyClick(w.btnExcluir, Qt::Key_Space);
+            rec->expect(MsgKind::Aviso, QStringLiteral(
+                "Doação não passou pela Coleta ou já foi lançada sua Tipagem/Fracionamento/Sorologia!"));
+            QTest::keyClick(w.btnDesfazColeta, Qt::Key_Space);
+            rec->expect(MsgKind::Confirma, QStringLiteral("Deseja realmente desfazer Tipagem?"), false);
+            QTest::keyClick(w.btnDesfazTipagem, Qt::Key_Space);
+            CHECK_MESSAGES(*rec);
+            w.close();
+        }
+        QCOMPARE(valor(QStringLiteral("select STipagem || SColeta || STriagem from Doacoes where Controle = :x"),
+                       codDoacao).toString(), QStringLiteral("LLL"));
+
+        {
+            TfrmRel_Financeiro f;
+            f.show();
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+            QTest::keyClick(f.btnVisualizar, Qt::Key_Space);
+            QMap<QString, int> q;
+            f.qrRelFinanceiro.fetchAll();
+            for (int r = 0; r < f.qrRelFinanceiro.rowCount(); ++r)
+                q.insert(f.qrRelFinanceiro.valueAt(r, f.qrRelFinanceiro.fieldIndex(QStringLiteral("CODIGO"))).toString(),
+                         f.qrRelFinanceiro.valueAt(r, f.qrRelFinanceiro.fieldIndex(QStringLiteral("QUANTIDADE"))).toInt());
+            QCOMPARE(q.value(QStringLiteral("02.12.02.003-5")), 1); // clinical screening
+            QCOMPARE(q.value(QStringLiteral("02.12.02.001-9")), 1); // collection
+            QCOMPARE(q.value(QStringLiteral("02.12.01.002-8")), 1); // donor immunohematology
+            f.close();
+        }
+
+        // the road goes on as the user it had
+        DM->CodUsuarioLogado = usuarioAntes;
+        if (!logonAberto)
+            DM->qrLogon.close();
     }
 };
 

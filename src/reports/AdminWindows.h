@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the administration windows of the blood bank (donation administration,
+// financial report).
+void registerAdminWindows();
