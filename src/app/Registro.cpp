@@ -6,6 +6,7 @@
 #include "reception/ReceptionWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
+#include "transfusion/TransfusionWindows.h"
 
 // Each library registers its own windows.
 void registraJanelas()
@@ -17,4 +18,5 @@ void registraJanelas()
     registerScreeningWindows();
     registerCollectionWindows();
     registerLaboratoryWindows();
+    registerTransfusionWindows();
 }

@@ -1,0 +1,5 @@
+#include "TransfusionWindows.h"
+#include "Transfusoes.h"
+#include "core/Janelas.h"
+
+void registerTransfusionWindows() { registerWindow<TfrmTransfusoes>(); }
