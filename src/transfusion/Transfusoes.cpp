@@ -1,5 +1,6 @@
 #include "Transfusoes.h"
 
+#include "EtiqTransfusoes.h"
 #include "TransfusaoBanco.h"
 #include "core/DataModule.h"
 #include "core/GuardedWrite.h"
@@ -148,6 +149,7 @@ TfrmTransfusoes::TfrmTransfusoes(QWidget *parent) : WindowBase(parent)
     connect(btnDesistir, &QPushButton::clicked, this, &TfrmTransfusoes::desistir);
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmTransfusoes::finalizar);
     connect(btnDesfazer, &QPushButton::clicked, this, &TfrmTransfusoes::desfazerFinalizacao);
+    connect(btnEtiqueta, &QPushButton::clicked, this, &TfrmTransfusoes::imprimirEtiqueta);
     connect(pages, &QTabWidget::currentChanged, this, &TfrmTransfusoes::mudouAba);
     // the function keys the captions name
     bindKey(Qt::Key_F2, btnLocalizar);
@@ -833,10 +835,10 @@ void TfrmTransfusoes::atualizaComandos()
     btnNovo->setVisible(!editando && m_codPessoa != 0 && pages->currentIndex() == 0);
     btnFinalizar->setEnabled(!editando && temFicha && pendente);
     btnDesfazer->setEnabled(!editando && temFicha && !pendente);
-    // the transfusion export and the two printouts are not part of this window yet
+    // the transfusion export and the transfusion form are not part of this window yet
     btnExportar->setEnabled(false);
-    btnEtiqueta->setEnabled(false);
     btnFicha->setEnabled(false);
+    btnEtiqueta->setEnabled(!editando && m_codTransfusao != 0);
     chkTodas->setEnabled(!editando);
     // a finished record is read-only
     for (QObject *o : tabTransfusao->children())
@@ -1414,4 +1416,12 @@ void TfrmTransfusoes::excluirProduto()
     carregaLinhas();
     grpProdutos->setFocus();
     panEntrada->hide();
+}
+
+void TfrmTransfusoes::imprimirEtiqueta()
+{
+    if (m_codTransfusao == 0 || m_estado != Estado::Consulta)
+        return;
+    TEtiqTransfusoes etiquetas;
+    etiquetas.imprime(m_codTransfusao);
 }

@@ -89,6 +89,7 @@ public:
     bool salvarProduto();
     void cancelarProduto();
     void excluirProduto();
+    void imprimirEtiqueta();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
