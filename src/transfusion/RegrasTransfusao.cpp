@@ -127,12 +127,10 @@ std::optional<std::pair<CampoLinha, QString>> validaLinha(const LinhaTransfusao 
 std::optional<QString> verificaConsistenciaLinha(const LinhaTransfusao &l, int tipoTransfusao)
 {
     if (tipoTransfusao == kSemTestesPreTransfusionais && (l.provaCruzada != QLatin1String("-") || l.respPC > 0))
-        return QStringLiteral("Atenção! Transfusões sem testes pré-transfusionais a o campo prova cruzada, e "
-                              "responsável pc, deve estar vazio.");
+        return QStringLiteral("Atenção! Transfusões sem testes pré-transfusionais a o campo prova cruzada, e responsável pc, deve estar vazio.");
     const QLatin1String pos("Positivo");
     if ((l.provaCruzada == pos || l.testeHemolise == pos) && !situacaoDevolveBolsa(l.situacao))
-        return QStringLiteral("Atenção! Prova Cruzada e/ou Teste Hemolise [Positivo].\rA Situação deverá ser "
-                              "[Devolvido] ou [Dev Aberto].");
+        return QStringLiteral("Atenção! Prova Cruzada e/ou Teste Hemolise [Positivo].\rA Situação deverá ser [Devolvido] ou [Dev Aberto].");
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "Transfusoes.h"
 
 #include "EtiqTransfusoes.h"
+#include "FichaTransfusional.h"
 #include "TransfusaoBanco.h"
 #include "core/DataModule.h"
 #include "core/GuardedWrite.h"
@@ -150,6 +151,7 @@ TfrmTransfusoes::TfrmTransfusoes(QWidget *parent) : WindowBase(parent)
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmTransfusoes::finalizar);
     connect(btnDesfazer, &QPushButton::clicked, this, &TfrmTransfusoes::desfazerFinalizacao);
     connect(btnEtiqueta, &QPushButton::clicked, this, &TfrmTransfusoes::imprimirEtiqueta);
+    connect(btnFicha, &QPushButton::clicked, this, &TfrmTransfusoes::fichaTransfusional);
     connect(pages, &QTabWidget::currentChanged, this, &TfrmTransfusoes::mudouAba);
     // the function keys the captions name
     bindKey(Qt::Key_F2, btnLocalizar);
@@ -835,9 +837,9 @@ void TfrmTransfusoes::atualizaComandos()
     btnNovo->setVisible(!editando && m_codPessoa != 0 && pages->currentIndex() == 0);
     btnFinalizar->setEnabled(!editando && temFicha && pendente);
     btnDesfazer->setEnabled(!editando && temFicha && !pendente);
-    // the transfusion export and the transfusion form are not part of this window yet
+    // the transfusion export is not part of this window yet
     btnExportar->setEnabled(false);
-    btnFicha->setEnabled(false);
+    btnFicha->setEnabled(!editando && m_codTransfusao != 0);
     btnEtiqueta->setEnabled(!editando && m_codTransfusao != 0);
     chkTodas->setEnabled(!editando);
     // a finished record is read-only
@@ -1424,4 +1426,12 @@ void TfrmTransfusoes::imprimirEtiqueta()
         return;
     TEtiqTransfusoes etiquetas;
     etiquetas.imprime(m_codTransfusao);
+}
+
+void TfrmTransfusoes::fichaTransfusional()
+{
+    if (m_codTransfusao == 0 || m_estado != Estado::Consulta)
+        return;
+    TFichaTransfusional ficha;
+    ficha.imprime(m_codTransfusao, chkTodas->isChecked());
 }

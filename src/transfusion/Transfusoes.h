@@ -90,6 +90,7 @@ public:
     void cancelarProduto();
     void excluirProduto();
     void imprimirEtiqueta();
+    void fichaTransfusional();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

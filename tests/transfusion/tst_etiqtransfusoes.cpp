@@ -5,6 +5,7 @@
 
 #include "reports/DataRel.h"
 #include "transfusion/EtiqTransfusoes.h"
+#include "transfusion/FichaTransfusional.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +139,53 @@ private slots:
         QVERIFY(!txt.contains(QStringLiteral("FILTRADA")));
         QVERIFY(!txt.contains(QStringLiteral("EXTREMA URGÊNCIA")));
         QVERIFY(!txt.contains(QStringLiteral("AFÉRESE")));
+    }
+
+    // The form: this record's bags without the returned one; with "Todas as Transf." the
+    // patient's other record's bags too, and the two regions hidden.
+    void fichaTransfusional()
+    {
+        const int pac = pessoa(QStringLiteral("RITA DE CASSIA FICHA"), kGrupoB, kRhNegativo);
+        const int t1 = transfusao(pac, QDate::currentDate().addDays(-10), 2);
+        const int t2 = transfusao(pac, QDate::currentDate(), 3);
+        exec(QStringLiteral("update Transfusoes set Procedimento = 2, Proc_Lavagem = 1, FT_K = '+', IAI = 'ANTI-KELL' "
+                            "where Controle = :t"), {{"t", t2}});
+        const Bolsa a = bolsa(), devolvida = bolsa(), antiga = bolsa();
+        linha(t2, a, 0);
+        linha(t2, devolvida, 0, QStringLiteral("Devolvido"));
+        linha(t1, antiga, 0);
+
+        TFichaTransfusional f;
+        QVERIFY(f.abre(t2, false));
+        QVERIFY(f.prepara(false));
+        const QString pdf = env->printDir + QStringLiteral("/ficha.pdf");
+        QVERIFY(DMRel->Relatorio.exportToFile(pdf));
+        if (qEnvironmentVariableIsSet("FICHA_COPIA"))
+            QFile::copy(pdf, qEnvironmentVariable("FICHA_COPIA"));
+        QString txt = textoPdf(pdf);
+        QVERIFY(txt.contains(QStringLiteral("RITA DE CASSIA FICHA")));
+        QVERIFY(txt.contains(QStringLiteral("URGENTE")));
+        QVERIFY(txt.contains(QStringLiteral("Dra. Ana Paula Menezes")));
+        QVERIFY(txt.contains(QStringLiteral("ANTI-KELL")));
+        QVERIFY(txt.contains(QStringLiteral("Fenotipagem")));
+        QVERIFY(txt.contains(QString::number(a.nBolsa)));
+        QVERIFY(!txt.contains(QString::number(devolvida.nBolsa)));
+        QVERIFY(!txt.contains(QString::number(antiga.nBolsa)));
+
+        QVERIFY(f.abre(t2, true));
+        QVERIFY(f.prepara(true));
+        const QString pdf2 = env->printDir + QStringLiteral("/ficha_todas.pdf");
+        QVERIFY(DMRel->Relatorio.exportToFile(pdf2));
+        txt = textoPdf(pdf2);
+        QVERIFY(txt.contains(QString::number(a.nBolsa)));
+        QVERIFY(txt.contains(QString::number(antiga.nBolsa)));
+        QVERIFY(!txt.contains(QString::number(devolvida.nBolsa)));
+        QVERIFY(!txt.contains(QStringLiteral("Fenotipagem")));
+        QVERIFY(!txt.contains(QStringLiteral("Produtos Solicitados")));
+
+        // a record without its physician prints nothing
+        exec(QStringLiteral("update Transfusoes set Medico = null where Controle = :t"), {{"t", t1}});
+        QVERIFY(!f.abre(t1, false));
     }
 };
 
