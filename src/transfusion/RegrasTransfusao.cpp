@@ -63,7 +63,7 @@ std::optional<RecusaEmissao> verificaEmissao(const std::optional<BolsaEstoque> &
     if (!bolsa)
         return RecusaEmissao{kMsgProdutoNaoEncontrado, true, true};
     const BolsaEstoque &b = *bolsa;
-    if (b.codMotivoDoacao == kMotivoAutologa && b.codDoador != ctx.codPaciente)
+    if (b.codMotivoDoacao == kDoacaoAutologa && b.codDoador != ctx.codPaciente)
         return RecusaEmissao{kMsgAutologaOutroPaciente};
     if (b.liberacao2 == 0)
         return RecusaEmissao{kMsgSemLiberacao2};
@@ -187,6 +187,6 @@ MarcasEtiqueta marcasEtiqueta(int procFiltrada, int tipoTransfusao, const QStrin
     MarcasEtiqueta m;
     m.filtrada = procFiltrada == 1;
     m.extremaUrgencia = tipoTransfusao == 4;
-    m.aferese = sigla.trimmed() == QLatin1String("CP") && codMotivoDoacao == kMotivoAferese;
+    m.aferese = sigla.trimmed() == QLatin1String("CP") && codMotivoDoacao == kDoacaoAferese;
     return m;
 }

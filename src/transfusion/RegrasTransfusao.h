@@ -12,8 +12,8 @@
 enum GrupoABO { kGrupoA = 1, kGrupoB = 2, kGrupoAB = 3, kGrupoO = 4 };
 enum FatorRh { kRhPositivo = 1, kRhNegativo = 2 };
 
-inline constexpr int kMotivoAutologa = 2;
-inline constexpr int kMotivoAferese = 5;
+inline constexpr int kDoacaoAutologa = 2;
+inline constexpr int kDoacaoAferese = 5;
 inline constexpr int kSemTestesPreTransfusionais = 5; // TIPO_TRANSFUSAO
 
 // The stock row of a bag as found by its bag and product numbers.

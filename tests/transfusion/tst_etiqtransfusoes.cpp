@@ -75,7 +75,7 @@ private slots:
         exec(QStringLiteral("update Transfusoes set Proc_Filtrada = 1, EnfermariaLeito = 'UTI 3' where Controle = :t"), {{"t", t}});
         Unidade aferese;
         aferese.produto = 3;
-        aferese.motivo = kMotivoAferese;
+        aferese.motivo = kDoacaoAferese;
         aferese.grupo = kGrupoA;
         aferese.rh = kRhPositivo;
         const Bolsa cp = bolsa(aferese);

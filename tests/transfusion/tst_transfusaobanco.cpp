@@ -165,7 +165,7 @@ private slots:
         const int pac = pessoa(QStringLiteral("PACIENTE AUTOLOGO"), kGrupoB, kRhPositivo);
         const int outro = pessoa(QStringLiteral("OUTRO PACIENTE"), kGrupoB, kRhPositivo);
         Unidade u;
-        u.motivo = kMotivoAutologa;
+        u.motivo = kDoacaoAutologa;
         u.codDoador = pac;
         u.grupo = kGrupoB;
         u.rh = kRhPositivo;
