@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -246,6 +247,39 @@ private slots:
         });
         cmd->trigger();
         QVERIFY(percorreu);
+    }
+
+    // Finding by RG: an unknown one is refused; a patient with an autologous bag waiting in
+    // stock is told its number; the clear button starts over.
+    void localizaPorRGEAvisaAutologa()
+    {
+        const int pac = pessoa(QStringLiteral("CARLOS AUTOLOGO"), kGrupoB, kRhPositivo);
+        Unidade u;
+        u.motivo = kDoacaoAutologa;
+        u.codDoador = pac;
+        const Bolsa b = bolsa(u);
+        auto *w = new TfrmTransfusoes;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->edtRG->setFocus();
+        QVERIFY(w->rbRG->isChecked()); // entering the field chooses its way
+        QTest::keyClicks(w->edtRG, QStringLiteral("1"));
+        rec->expect(MsgKind::Aviso, QStringLiteral("Paciente não encontrado!"));
+        QTest::keyClick(w->edtRG, Qt::Key_F2);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(w->codPessoa(), 0);
+        w->edtRG->selectAll();
+        QTest::keyClicks(w->edtRG, QString::number(pac));
+        rec->expect(MsgKind::Alerta, QStringLiteral("Atenção! Paciente com bolsa Autóloga disponível:\r%1 - ").arg(b.nBolsa));
+        QTest::keyClick(w->edtRG, Qt::Key_F2);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(w->codPessoa(), pac);
+        QTest::mouseClick(w->btnLimpar, Qt::LeftButton);
+        QCOMPARE(w->codPessoa(), 0);
+        QVERIFY(w->btnLocalizar->isEnabled());
+        QVERIFY(!w->btnNovo->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->edtMatricula);
+        w->close();
     }
 
     // A record with a reservation cannot be finished; a returned line gives the bag back.
