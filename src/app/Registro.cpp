@@ -8,6 +8,7 @@
 #include "reports/AdminWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
+#include "transfusion/TransfusionWindows.h"
 
 // Each library registers its own windows.
 void registraJanelas()
@@ -21,4 +22,5 @@ void registraJanelas()
     registerLaboratoryWindows();
     registerProcessingWindows();
     registerAdminWindows();
+    registerTransfusionWindows();
 }

@@ -1,0 +1,330 @@
+// The transfusion record window driven by keys: opened from its menu command by a user with
+// the transfusion right only, the patient found, a record started and saved, bags issued line
+// by line (a refused one with its message), the line situation reaching stock, finishing and
+// reopening.
+#include "AuxTransfusao.h"
+#include "support/MessageRecorder.h"
+#include "support/TestEnv.h"
+
+#include "Registro.h"
+#include "core/Acesso.h"
+#include "core/Janelas.h"
+#include "core/MenuPrincipal.h"
+#include "core/Senha.h"
+#include "transfusion/Transfusoes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace auxtr;
+
+namespace {
+
+const QString kSenha = QStringLiteral("tr4nsf");
+
+void digita(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, c, Qt::NoModifier);
+}
+
+// Picks an item of a drop-down list by typing its start.
+void escolhe(QComboBox *combo, const QString &text)
+{
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::qWait(qApp->keyboardInputInterval() + 50);
+    digita(combo, text);
+    QVERIFY2(combo->currentText().startsWith(text), qPrintable(combo->currentText()));
+}
+
+void digitaNoCampo(QLineEdit *e, const QString &text)
+{
+    e->setFocus(Qt::TabFocusReason);
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+template <typename T>
+void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
+{
+    QTimer::singleShot(20, [acao, tentativas] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
+                acao(t);
+                return;
+            }
+        if (tentativas > 0)
+            quandoAbrir<T>(acao, tentativas - 1);
+    });
+}
+
+int usuarioTransfusional(const QString &nome)
+{
+    const int cod = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
+    exec(QStringLiteral("insert into Usuarios (CodUsuario, Usuario, Senha, Setor, Permissao, Administrador, Coleta) "
+                        "values (:c, :u, :s, 'Transfusional', :p, 0, 'N')"),
+         {{"c", cod}, {"u", nome}, {"s", hashSenha(kSenha)}, {"p", DM->EmbaralhaTexto(QStringLiteral("42"))}});
+    return cod;
+}
+
+} // namespace
+
+class TestTransfusoes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<MessageRecorder> rec;
+    int tecnico = 0;
+
+    // Issues a bag on a new line by keys; the messages expected are set by the caller.
+    void lancaBolsa(TfrmTransfusoes *w, const Bolsa &b, const QString &situacao, bool salva = true)
+    {
+        QTest::mouseClick(w->btnIncluirProd, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->edtBolsaProduto);
+        QTest::keyClicks(w->edtBolsaProduto, QString::number(b.codEstoque));
+        QTest::keyClick(w->edtBolsaProduto, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->edtBolsaColeta);
+        w->edtBolsaColeta->selectAll();
+        QTest::keyClicks(w->edtBolsaColeta, QString::number(b.nBolsa));
+        QTest::keyClick(w->edtBolsaColeta, Qt::Key_Return); // leaving it runs the checks
+        if (!salva)
+            return;
+        escolhe(w->cboSituacaoLinha, situacao);
+        escolhe(w->cboRespPC, QStringLiteral("TEC"));
+        escolhe(w->cboRespTransf, QStringLiteral("TEC"));
+        escolhe(w->cboRespLib, QStringLiteral("TEC"));
+        QTest::mouseClick(w->btnSalvarProd, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        env->startDM();
+        rec = std::make_unique<MessageRecorder>();
+        tecnico = usuarioTransfusional(QStringLiteral("TECNICA TRANSFUSIONAL"));
+        hospital();
+    }
+    void cleanup()
+    {
+        const QString problemas = rec->problems();
+        rec.reset();
+        env.reset();
+        DM = nullptr;
+        DMRel = nullptr;
+        QVERIFY2(problemas.isEmpty(), qPrintable(problemas));
+    }
+
+    void doMenuAoLancamentoPorTeclado()
+    {
+        registraJanelas();
+        const int pac = pessoa(QStringLiteral("MARIA DAS DORES"), kGrupoA, kRhPositivo);
+        Unidade compat;
+        compat.grupo = kGrupoO;
+        compat.rh = kRhPositivo;
+        const Bolsa boa = bolsa(compat);
+        Unidade incompat;
+        incompat.grupo = kGrupoB;
+        incompat.rh = kRhPositivo;
+        const Bolsa ruim = bolsa(incompat);
+
+        TfrmMenuPrincipal menu(false);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        quandoAbrir<TfrmAcesso>([](TfrmAcesso *a) {
+            a->edtUsuario->setFocus();
+            QTest::keyClicks(a->edtUsuario, QStringLiteral("tecnica transfusional"));
+            QTest::keyClick(a->edtUsuario, Qt::Key_Return);
+            QTest::keyClicks(a->edtSenha, kSenha);
+            QTest::keyClick(a->edtSenha, Qt::Key_Return);
+        });
+        QVERIFY(menu.mostraLogin());
+        for (QAction *a : menu.comandos())
+            QCOMPARE(a->isEnabled(), a->property("tag").toInt() == 42);
+        QAction *cmd = menu.comando(QStringLiteral("Lancamento Transfusional"));
+        QVERIFY(cmd && cmd->isEnabled());
+
+        bool percorreu = false;
+        quandoAbrir<TfrmTransfusoes>([&](TfrmTransfusoes *w) {
+            QPointer<TfrmTransfusoes> guarda(w);
+            [&] {
+                QCOMPARE(w->windowTitle(), QStringLiteral("Transfusões"));
+                QVERIFY(!w->pages->isTabEnabled(1));
+                // find by number, F2
+                w->edtMatricula->setFocus();
+                QTest::keyClicks(w->edtMatricula, QString::number(pac));
+                QTest::keyClick(w->edtMatricula, Qt::Key_F2);
+                QCOMPARE(w->codPessoa(), pac);
+                QVERIFY(!w->btnLocalizar->isEnabled());
+                QVERIFY(w->btnNovo->isVisible());
+                QCOMPARE(w->grdTransfusoes->rowCount(), 0);
+
+                // a new record: screenings start "Negativo"
+                QTest::mouseClick(w->btnNovo, Qt::LeftButton);
+                QCOMPARE(w->pages->currentIndex(), 1);
+                QCOMPARE(QApplication::focusWidget(), w->edtCID);
+                QCOMPARE(w->cboAnticorpo1->currentText(), QStringLiteral("Negativo"));
+                QCOMPARE(w->lblSituacao->text(), QStringLiteral("Pendente"));
+                QTest::keyClicks(w->edtCID, QStringLiteral("D64"));
+                // saved without a physician: refused in order
+                escolhe(w->cboConvenio, QStringLiteral("Part"));
+                escolhe(w->cboHospital, QStringLiteral("Hospital Geral"));
+                rec->expect(MsgKind::Aviso, QStringLiteral("O Campo Médico Deve ser preenchido!"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+                QCOMPARE(QApplication::focusWidget(), w->cboMedico);
+                escolhe(w->cboMedico, QStringLiteral("Dra. Ana"));
+                QCOMPARE(w->lblCRM->text(), QStringLiteral("CRM-BA 14231"));
+                // going to the products before saving is refused
+                rec->expect(MsgKind::Aviso, QStringLiteral("Antes de lançar ou alterar produtos, salve a ficha principal de transfusão!"));
+                w->pages->setCurrentIndex(2);
+                QCOMPARE(w->pages->currentIndex(), 1);
+                w->edtDataTransf->setFocus(Qt::TabFocusReason);
+                w->edtDataTransf->setCursorPosition(0);
+                QTest::keyClicks(w->edtDataTransf, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+                CHECK_MESSAGES(*rec);
+                QVERIFY(w->codTransfusao() > 0);
+                const int t = w->codTransfusao();
+                QCOMPARE(valor(QStringLiteral("select Situacao from Transfusoes where Controle = :x"), t).toString(),
+                         QStringLiteral("Pendente"));
+                QCOMPARE(valor(QStringLiteral("select CID from Transfusoes where Controle = :x"), t).toString(), QStringLiteral("D64"));
+
+                // products: none yet, the entry panel shows
+                w->pages->setCurrentIndex(2);
+                QVERIFY(w->panEntrada->isVisible());
+
+                // a B+ bag for an A+ patient is refused on leaving "Bolsa Coleta"
+                rec->expect(MsgKind::Alerta, kMsgIncompativelABORh.arg(QStringLiteral("B+"), QStringLiteral("A+")));
+                lancaBolsa(w, ruim, QString(), false);
+                CHECK_MESSAGES(*rec);
+                QCOMPARE(w->edtBolsaProduto->text(), QStringLiteral("0"));
+                QCOMPARE(QApplication::focusWidget(), w->edtBolsaProduto);
+                QTest::mouseClick(w->btnCancelarProd, Qt::LeftButton);
+
+                // the O+ bag issued as used: the stock row follows
+                lancaBolsa(w, boa, QStringLiteral("Utilizado"));
+                CHECK_MESSAGES(*rec);
+                QCOMPARE(w->grdProdutos->rowCount(), 1);
+                QCOMPARE(w->grdProdutos->item(0, 6)->text(), QStringLiteral("Utilizado"));
+                QCOMPARE(estoque(boa.codEstoque, "SITUACAO").toString(), QStringLiteral("Utilizado"));
+                QCOMPARE(estoque(boa.codEstoque, "CODTRANSFUSAO").toInt(), t);
+                QCOMPARE(valor(QStringLiteral("select CodResponsavel1 from Trans_Produto where CodTransfusao = :x"), t).toInt(), tecnico);
+
+                // finishing, then reopening
+                w->pages->setCurrentIndex(1);
+                QVERIFY(w->btnFinalizar->isEnabled());
+                rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Deseja Encerrar a Transfusão?"), true);
+                QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+                CHECK_MESSAGES(*rec);
+                QCOMPARE(w->pages->currentIndex(), 0);
+                QCOMPARE(w->grdTransfusoes->item(0, 3)->text(), QStringLiteral("Concluida"));
+                w->pages->setCurrentIndex(1);
+                QVERIFY(!w->btnFinalizar->isEnabled());
+                QVERIFY(w->btnDesfazer->isEnabled());
+                QVERIFY(!w->edtCID->isEnabled()); // read-only once finished
+                rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Deseja realmente desfazer a finalização?"), true);
+                QTest::mouseClick(w->btnDesfazer, Qt::LeftButton);
+                CHECK_MESSAGES(*rec);
+                QCOMPARE(valor(QStringLiteral("select Situacao from Transfusoes where Controle = :x"), t).toString(),
+                         QStringLiteral("Pendente"));
+                // stock untouched by finishing and reopening
+                QCOMPARE(estoque(boa.codEstoque, "SITUACAO").toString(), QStringLiteral("Utilizado"));
+                percorreu = true;
+            }();
+            if (guarda)
+                guarda->close();
+        });
+        cmd->trigger();
+        QVERIFY(percorreu);
+    }
+
+    // Finding by RG: an unknown one is refused; a patient with an autologous bag waiting in
+    // stock is told its number; the clear button starts over.
+    void localizaPorRGEAvisaAutologa()
+    {
+        const int pac = pessoa(QStringLiteral("CARLOS AUTOLOGO"), kGrupoB, kRhPositivo);
+        Unidade u;
+        u.motivo = kDoacaoAutologa;
+        u.codDoador = pac;
+        const Bolsa b = bolsa(u);
+        auto *w = new TfrmTransfusoes;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->edtRG->setFocus();
+        QVERIFY(w->rbRG->isChecked()); // entering the field chooses its way
+        QTest::keyClicks(w->edtRG, QStringLiteral("1"));
+        rec->expect(MsgKind::Aviso, QStringLiteral("Paciente não encontrado!"));
+        QTest::keyClick(w->edtRG, Qt::Key_F2);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(w->codPessoa(), 0);
+        w->edtRG->selectAll();
+        QTest::keyClicks(w->edtRG, QString::number(pac));
+        rec->expect(MsgKind::Alerta, QStringLiteral("Atenção! Paciente com bolsa Autóloga disponível:\r%1 - ").arg(b.nBolsa));
+        QTest::keyClick(w->edtRG, Qt::Key_F2);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(w->codPessoa(), pac);
+        QTest::mouseClick(w->btnLimpar, Qt::LeftButton);
+        QCOMPARE(w->codPessoa(), 0);
+        QVERIFY(w->btnLocalizar->isEnabled());
+        QVERIFY(!w->btnNovo->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->edtMatricula);
+        w->close();
+    }
+
+    // A record with a reservation cannot be finished; a returned line gives the bag back.
+    void reservaImpedeFinalizarEDevolucaoVoltaAoEstoque()
+    {
+        registraJanelas();
+        DM->CodUsuarioLogado = 1;
+        const int pac = pessoa(QStringLiteral("JOSE RESERVA"), kGrupoO, kRhPositivo);
+        const int t = transfusao(pac);
+        const Bolsa b = bolsa();
+        auto *w = new TfrmTransfusoes;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->edtMatricula->setFocus();
+        QTest::keyClicks(w->edtMatricula, QString::number(pac));
+        QTest::keyClick(w->edtMatricula, Qt::Key_F2);
+        QCOMPARE(w->codTransfusao(), t);
+        w->pages->setCurrentIndex(2);
+        lancaBolsa(w, b, QStringLiteral("RInterna"));
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("RInterna"));
+
+        w->pages->setCurrentIndex(1);
+        rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Deseja Encerrar a Transfusão?"), true);
+        rec->expect(MsgKind::Alerta, QStringLiteral("Atenção! Não é possível finalizar Transfusão, com itens Pendentes."));
+        QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(w->pages->currentIndex(), 2);
+        QCOMPARE(valor(QStringLiteral("select Situacao from Transfusoes where Controle = :x"), t).toString(), QStringLiteral("Pendente"));
+
+        // the line returned: the bag is back in stock, the line stays
+        w->grdProdutos->setFocus();
+        QTest::mouseClick(w->grdProdutos->viewport(), Qt::LeftButton, {}, w->grdProdutos->visualItemRect(w->grdProdutos->item(0, 0)).center());
+        QVERIFY(w->panEntrada->isVisible());
+        QVERIFY(w->cboSituacaoLinha->isEnabled());
+        escolhe(w->cboSituacaoLinha, QStringLiteral("Devolvido"));
+        QCOMPARE(w->estadoLinha(), TfrmTransfusoes::Estado::Edicao);
+        QTest::mouseClick(w->btnSalvarProd, Qt::LeftButton);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Liberada"));
+        QVERIFY(estoque(b.codEstoque, "CODTRANSFUSAO").isNull());
+        QCOMPARE(valor(QStringLiteral("select Situacao from Trans_Produto where CodTransfusao = :x"), t).toString(), QStringLiteral("Devolvido"));
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestTransfusoes)
+#include "tst_transfusoes.moc"
