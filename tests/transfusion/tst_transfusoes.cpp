@@ -158,6 +158,10 @@ private slots:
         bool percorreu = false;
         quandoAbrir<TfrmTransfusoes>([&](TfrmTransfusoes *w) {
             QPointer<TfrmTransfusoes> guarda(w);
+            // a loaded machine may still be activating the window: the window's own focus
+            // widget is what the keys go to
+            w->activateWindow();
+            QTest::qWaitForWindowActive(w, 3000);
             [&] {
                 QCOMPARE(w->windowTitle(), QStringLiteral("Transfusões"));
                 QVERIFY(!w->pages->isTabEnabled(1));
@@ -173,7 +177,7 @@ private slots:
                 // a new record: screenings start "Negativo"
                 QTest::mouseClick(w->btnNovo, Qt::LeftButton);
                 QCOMPARE(w->pages->currentIndex(), 1);
-                QCOMPARE(QApplication::focusWidget(), w->edtCID);
+                QCOMPARE(w->focusWidget(), w->edtCID);
                 QCOMPARE(w->cboAnticorpo1->currentText(), QStringLiteral("Negativo"));
                 QCOMPARE(w->lblSituacao->text(), QStringLiteral("Pendente"));
                 QTest::keyClicks(w->edtCID, QStringLiteral("D64"));
@@ -181,8 +185,8 @@ private slots:
                 escolhe(w->cboConvenio, QStringLiteral("Part"));
                 escolhe(w->cboHospital, QStringLiteral("Hospital Geral"));
                 rec->expect(MsgKind::Aviso, QStringLiteral("O Campo Médico Deve ser preenchido!"));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
-                QCOMPARE(QApplication::focusWidget(), w->cboMedico);
+                QTest::keyClick(w->focusWidget(), Qt::Key_F11);
+                QCOMPARE(w->focusWidget(), w->cboMedico);
                 escolhe(w->cboMedico, QStringLiteral("Dra. Ana"));
                 QCOMPARE(w->lblCRM->text(), QStringLiteral("CRM-BA 14231"));
                 // going to the products before saving is refused
@@ -192,7 +196,7 @@ private slots:
                 w->edtDataTransf->setFocus(Qt::TabFocusReason);
                 w->edtDataTransf->setCursorPosition(0);
                 QTest::keyClicks(w->edtDataTransf, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+                QTest::keyClick(w->focusWidget(), Qt::Key_F11);
                 CHECK_MESSAGES(*rec);
                 QVERIFY(w->codTransfusao() > 0);
                 const int t = w->codTransfusao();
@@ -209,7 +213,7 @@ private slots:
                 lancaBolsa(w, ruim, QString(), false);
                 CHECK_MESSAGES(*rec);
                 QCOMPARE(w->edtBolsaProduto->text(), QStringLiteral("0"));
-                QCOMPARE(QApplication::focusWidget(), w->edtBolsaProduto);
+                QCOMPARE(w->focusWidget(), w->edtBolsaProduto);
                 QTest::mouseClick(w->btnCancelarProd, Qt::LeftButton);
 
                 // the O+ bag issued as used: the stock row follows
@@ -244,6 +248,8 @@ private slots:
             }();
             if (guarda)
                 guarda->close();
+            if (guarda && guarda->isVisible())
+                guarda->deleteLater(); // a failed check left an edit pending: never hang the run
         });
         cmd->trigger();
         QVERIFY(percorreu);
