@@ -1,24 +1,11 @@
 #include "ImportTyping.h"
-#include "core/DataModule.h"
-#include "core/Messages.h"
+#include "Console.h"
 #include "db/Query.h"
 #include "laboratory/ImportaTipagem.h"
 
 #include <iostream>
 
 namespace {
-
-// The window's messages, one per paragraph on standard output; confirmations are answered No.
-class MensagensNaSaida : public MessageService {
-public:
-    bool show(MsgKind kind, const QString &text) override
-    {
-        QString t = text;
-        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        std::cout << msgTitle(kind).toStdString() << ": " << t.toStdString() << std::endl;
-        return false;
-    }
-};
 
 int usage()
 {
@@ -36,31 +23,19 @@ int usage()
 int runImportTypingCommand(const QStringList &args)
 {
     QString file, database, user;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--database"))
-            database = next();
-        else if (a == QLatin1String("--user"))
-            user = next();
-        else if (file.isEmpty() && !a.startsWith(QLatin1String("--")))
-            file = a;
-        else {
-            std::cerr << "unknown argument: " << a.toStdString() << std::endl;
-            return usage();
-        }
-    }
-    if (file.isEmpty() || database.isEmpty())
+    const bool lido = leOpcoes(args,
+                             {{QStringLiteral("--database"), [&](const QString &v) { database = v; return true; }},
+                              {QStringLiteral("--user"), [&](const QString &v) { user = v; return true; }}},
+                             file);
+    if (!lido || file.isEmpty() || database.isEmpty())
         return usage();
-    MensagensNaSaida saida;
+    // the window's messages go to standard output
+    MensagensNoConsole saida(std::cout);
     MessageService *anterior = setMessageService(&saida);
     int rc = 1;
     try {
-        const Configuracao cfg = Configuracao::read(Configuracao::defaultIniPath());
         TDM dm;
-        DM = &dm;
-        dm.config = cfg;
-        dm.abre({database, cfg.usuarioBanco, cfg.senhaBanco});
+        const Configuracao cfg = abreBancoDoComando(dm, database);
         int operador = 0;
         bool ok = true;
         if (!user.isEmpty()) {

@@ -1,6 +1,5 @@
 #include "Report.h"
-#include "core/DataModule.h"
-#include "core/Messages.h"
+#include "Console.h"
 #include "core/Sinais.h"
 #include "reports/DataRel.h"
 
@@ -9,50 +8,27 @@
 #include <QTextStream>
 #include <iostream>
 
-namespace {
-
-// Messages of a command-line run go to standard error; confirmations are answered No.
-class ConsoleMessages : public MessageService {
-public:
-    bool show(MsgKind kind, const QString &text) override
-    {
-        QString t = text;
-        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        std::cerr << msgTitle(kind).toStdString() << ": " << t.toStdString() << std::endl;
-        return false;
-    }
-};
-
-} // namespace
-
 int runReportCommand(const QStringList &args)
 {
     QString name, database, out, templates = QStringLiteral(CRUORIX_TEMPLATES_DIR_DEFAULT);
     QHash<QString, QString> params;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--database"))
-            database = next();
-        else if (a == QLatin1String("--out"))
-            out = next();
-        else if (a == QLatin1String("--templates"))
-            templates = next();
-        else if (a == QLatin1String("--param")) {
-            const QString kv = next();
-            const int eq = kv.indexOf(QLatin1Char('='));
-            if (eq <= 0) {
-                std::cerr << "--param takes name=value" << std::endl;
-                return 2;
-            }
-            params.insert(kv.left(eq).toLower(), kv.mid(eq + 1));
-        } else if (name.isEmpty() && !a.startsWith(QLatin1String("--")))
-            name = a;
-        else {
-            std::cerr << "unknown argument: " << a.toStdString() << std::endl;
-            return 2;
-        }
-    }
+    const auto guarda = [](QString &onde) { return [&onde](const QString &v) { onde = v; return true; }; };
+    const bool lido = leOpcoes(args,
+                             {{QStringLiteral("--database"), guarda(database)},
+                              {QStringLiteral("--out"), guarda(out)},
+                              {QStringLiteral("--templates"), guarda(templates)},
+                              {QStringLiteral("--param"), [&](const QString &kv) {
+                                   const int eq = kv.indexOf(QLatin1Char('='));
+                                   if (eq <= 0) {
+                                       std::cerr << "--param takes name=value" << std::endl;
+                                       return false;
+                                   }
+                                   params.insert(kv.left(eq).toLower(), kv.mid(eq + 1));
+                                   return true;
+                               }}},
+                             name);
+    if (!lido)
+        return 2;
     if (name.isEmpty() || database.isEmpty() || out.isEmpty()) {
         std::cerr << "usage: cruorix-admin report NAME --database PATH --out FILE.pdf [--param name=value]... "
                      "[--templates DIR]" << std::endl;
@@ -62,15 +38,12 @@ int runReportCommand(const QStringList &args)
         std::cerr << "a report is named without a folder: use --templates DIR" << std::endl;
         return 2;
     }
-    ConsoleMessages console;
+    MensagensNoConsole console(std::cerr);
     MessageService *previous = setMessageService(&console);
     int rc = 1;
     try {
-        const Configuracao cfg = Configuracao::read(Configuracao::defaultIniPath());
         TDM dm;
-        DM = &dm;
-        dm.config = cfg;
-        dm.abre({database, cfg.usuarioBanco, cfg.senhaBanco});
+        abreBancoDoComando(dm, database);
         dm.CaminhoRelatorios = templates;
         TDMRel rel;
         DMRel = &rel;

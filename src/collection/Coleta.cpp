@@ -526,6 +526,17 @@ void TfrmColeta::atualizaLista(const QString &codDoacao)
         grdColeta->setCurrentIndex(m_modelo->index(0, 0));
 }
 
+bool TfrmColeta::recarregaCadeiras()
+{
+    try {
+        carregaCadeiras();
+        return true;
+    } catch (const std::exception &e) {
+        msgAlerta(erroDe(e));
+        return false;
+    }
+}
+
 void TfrmColeta::carregaCadeiras()
 {
     m_cadeiras = LeCadeiras(DM->Transacao1);
@@ -592,11 +603,7 @@ void TfrmColeta::atualizaTempos()
 void TfrmColeta::btnAtualizarClick()
 {
     atualizaLista();
-    try {
-        carregaCadeiras();
-    } catch (const std::exception &e) {
-        msgAlerta(erroDe(e));
-    }
+    recarregaCadeiras();
 }
 
 void TfrmColeta::localizaDoacao()
@@ -714,11 +721,7 @@ void TfrmColeta::selecionaDoador()
         }
     }, WriteKind::Save, true);
     atualizaLista();
-    try {
-        carregaCadeiras();
-    } catch (const std::exception &e) {
-        msgAlerta(erroDe(e));
-    }
+    recarregaCadeiras();
     if (ok && assento.cadeira > 0)
         cadeira[assento.cadeira - 1].cboHemomix->setFocus();
 }
@@ -749,11 +752,7 @@ void TfrmColeta::imprimirClick(int k)
                                  [&] { AtribuiHemomix(DM->Transacao1, controle, k, id); }, WriteKind::Save, true);
     if (ok)
         imprimeEtiquetas(controle);
-    try {
-        carregaCadeiras();
-    } catch (const std::exception &e) {
-        msgAlerta(erroDe(e));
-    }
+    recarregaCadeiras();
     if (ok && p.btnStart->isVisible())
         p.btnStart->setFocus();
 }
@@ -766,11 +765,7 @@ void TfrmColeta::startClick(int k)
     const bool ok = guardedWrite(DM->Transacao1, kMsgErroGravar,
                                  [&] { IniciaColeta(DM->Transacao1, c.controle, k, DM->HoraServidor()); },
                                  WriteKind::Save, true);
-    try {
-        carregaCadeiras();
-    } catch (const std::exception &e) {
-        msgAlerta(erroDe(e));
-    }
+    recarregaCadeiras();
     if (ok && cadeira[k - 1].btnStop->isVisible())
         cadeira[k - 1].btnStop->setFocus();
 }
@@ -783,11 +778,7 @@ void TfrmColeta::stopClick(int k)
     const bool ok = guardedWrite(DM->Transacao1, kMsgErroGravar,
                                  [&] { FinalizaColeta(DM->Transacao1, c.controle, k, DM->HoraServidor()); },
                                  WriteKind::Save, true);
-    try {
-        carregaCadeiras();
-    } catch (const std::exception &e) {
-        msgAlerta(erroDe(e));
-    }
+    recarregaCadeiras();
     if (ok)
         cadeira[k - 1].panel->setFocus();
 }
@@ -796,12 +787,8 @@ void TfrmColeta::abreCadeira(int k)
 {
     if (registroAberto())
         return;
-    try {
-        carregaCadeiras(); // decide on the chair as it is now
-    } catch (const std::exception &e) {
-        msgAlerta(erroDe(e));
+    if (!recarregaCadeiras()) // decide on the chair as it is now
         return;
-    }
     const Cadeira &c = m_cadeiras[k - 1];
     if (!c.ocupada())
         return;
@@ -1022,11 +1009,7 @@ void TfrmColeta::fechaRegistro()
     estadoComandos();
     carregaCampos();
     atualizaLista();
-    try {
-        carregaCadeiras();
-    } catch (const std::exception &e) {
-        msgAlerta(erroDe(e));
-    }
+    recarregaCadeiras();
     grdColeta->setFocus();
 }
 

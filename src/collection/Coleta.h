@@ -99,6 +99,8 @@ private:
     QFrame *montaCadeira(int k);
     void atualizaLista(const QString &codDoacao = QString());
     void carregaCadeiras();
+    // carregaCadeiras, its failure shown to the user; false when it failed
+    bool recarregaCadeiras();
     void mostraCadeiras();
     void atualizaTempos();
     bool abreRegistro(int controle);

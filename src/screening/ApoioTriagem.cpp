@@ -1,6 +1,7 @@
 #include "ApoioTriagem.h"
 #include "RegrasTriagem.h"
 
+#include "core/DataBinding.h"
 #include "core/Menu.h"
 #include "core/MenuPrincipal.h"
 #include "core/Messages.h"
@@ -136,4 +137,26 @@ bool MedidasBinder::verifica()
         return false;
     }
     return true;
+}
+
+CamposExameFisico CriaCamposExameFisico(QWidget *grupo, DataBinder *binder, MedidasBinder *medidas)
+{
+    auto campo = [grupo](const QString &nome) {
+        auto *e = new QLineEdit(grupo);
+        e->setObjectName(nome);
+        return e;
+    };
+    CamposExameFisico c;
+    c.peso = medidas->bind(campo(QStringLiteral("edtPeso")), QStringLiteral("PESO"), QStringLiteral("Peso"));
+    c.altura = medidas->bind(campo(QStringLiteral("edtAltura")), QStringLiteral("ALTURA"), QStringLiteral("Altura"));
+    c.pressao = binder->bind(campo(QStringLiteral("edtPressao")), QStringLiteral("PRESSAO"));
+    c.pressao->setMaxLength(10);
+    c.pulso = binder->bind(campo(QStringLiteral("edtPulso")), QStringLiteral("PULSO"));
+    c.pulso->setMaxLength(10);
+    c.temperatura = medidas->bind(campo(QStringLiteral("edtTemperatura")), QStringLiteral("TEMPERATURA"),
+                                  QStringLiteral("Temperatura"));
+    c.ht = medidas->bind(campo(QStringLiteral("edtHT")), QStringLiteral("HT"), QStringLiteral("HT/HB"));
+    c.observacoes = binder->bind(campo(QStringLiteral("edtObservacoes")), QStringLiteral("OBSERVACOES"));
+    c.observacoes->setMaxLength(500);
+    return c;
 }

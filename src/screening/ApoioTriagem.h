@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QString>
 
+class DataBinder;
 class QLineEdit;
 class QWidget;
+class MedidasBinder;
 
 // Whether the logged-in user may open this window by its own menu command (the main
 // window's command for it is enabled). A window without a menu command is always allowed.
@@ -44,3 +46,10 @@ private:
     bool m_loading = false;
     int m_escrevendo = -1;
 };
+
+// The physical exam's fields of a screening row, made in 'grupo' and bound to the row's
+// columns: the measures through 'medidas', the pressure, pulse and notes as plain text.
+struct CamposExameFisico {
+    QLineEdit *peso, *altura, *pressao, *pulso, *temperatura, *ht, *observacoes;
+};
+CamposExameFisico CriaCamposExameFisico(QWidget *grupo, DataBinder *binder, MedidasBinder *medidas);

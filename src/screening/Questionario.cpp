@@ -100,22 +100,14 @@ TfrmQuestionario::TfrmQuestionario(DadosTriagem &dados, QWidget *parent) : Windo
     grpExame = new QGroupBox(QStringLiteral("Exame Físico"), this);
     m_binder = new DataBinder(m_dados.qrTriagem, this);
     m_medidas = new MedidasBinder(m_dados.qrTriagem, this);
-    auto campo = [this](const QString &nome) {
-        auto *e = new QLineEdit(grpExame);
-        e->setObjectName(nome);
-        return e;
-    };
-    edtPeso = m_medidas->bind(campo(QStringLiteral("edtPeso")), QStringLiteral("PESO"), QStringLiteral("Peso"));
-    edtAltura = m_medidas->bind(campo(QStringLiteral("edtAltura")), QStringLiteral("ALTURA"), QStringLiteral("Altura"));
-    edtPressao = m_binder->bind(campo(QStringLiteral("edtPressao")), QStringLiteral("PRESSAO"));
-    edtPressao->setMaxLength(10);
-    edtPulso = m_binder->bind(campo(QStringLiteral("edtPulso")), QStringLiteral("PULSO"));
-    edtPulso->setMaxLength(10);
-    edtTemperatura = m_medidas->bind(campo(QStringLiteral("edtTemperatura")), QStringLiteral("TEMPERATURA"),
-                                     QStringLiteral("Temperatura"));
-    edtHT = m_medidas->bind(campo(QStringLiteral("edtHT")), QStringLiteral("HT"), QStringLiteral("HT/HB"));
-    edtObservacoes = m_binder->bind(campo(QStringLiteral("edtObservacoes")), QStringLiteral("OBSERVACOES"));
-    edtObservacoes->setMaxLength(500);
+    const CamposExameFisico exame = CriaCamposExameFisico(grpExame, m_binder, m_medidas);
+    edtPeso = exame.peso;
+    edtAltura = exame.altura;
+    edtPressao = exame.pressao;
+    edtPulso = exame.pulso;
+    edtTemperatura = exame.temperatura;
+    edtHT = exame.ht;
+    edtObservacoes = exame.observacoes;
     auto *fe = new QFormLayout(grpExame);
     fe->addRow(QStringLiteral("Peso"), edtPeso);
     fe->addRow(QStringLiteral("Altura"), edtAltura);

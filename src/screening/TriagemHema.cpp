@@ -96,22 +96,14 @@ TfrmTriagemHema::TfrmTriagemHema(QWidget *parent) : WindowBase(parent), qrTriage
     auto *g = new QGridLayout(grpExame);
     m_binder = new DataBinder(qrTriagemHematologica, this);
     m_medidas = new MedidasBinder(qrTriagemHematologica, this);
-    auto campo = [this](const QString &nome) {
-        auto *e = new QLineEdit(grpExame);
-        e->setObjectName(nome);
-        return e;
-    };
-    edtPeso = m_medidas->bind(campo(QStringLiteral("edtPeso")), QStringLiteral("PESO"), QStringLiteral("Peso"));
-    edtAltura = m_medidas->bind(campo(QStringLiteral("edtAltura")), QStringLiteral("ALTURA"), QStringLiteral("Altura"));
-    edtPressao = m_binder->bind(campo(QStringLiteral("edtPressao")), QStringLiteral("PRESSAO"));
-    edtPressao->setMaxLength(10);
-    edtPulso = m_binder->bind(campo(QStringLiteral("edtPulso")), QStringLiteral("PULSO"));
-    edtPulso->setMaxLength(10);
-    edtTemperatura = m_medidas->bind(campo(QStringLiteral("edtTemperatura")), QStringLiteral("TEMPERATURA"),
-                                     QStringLiteral("Temperatura"));
-    edtHT = m_medidas->bind(campo(QStringLiteral("edtHT")), QStringLiteral("HT"), QStringLiteral("HT/HB"));
-    edtObservacoes = m_binder->bind(campo(QStringLiteral("edtObservacoes")), QStringLiteral("OBSERVACOES"));
-    edtObservacoes->setMaxLength(500);
+    const CamposExameFisico exame = CriaCamposExameFisico(grpExame, m_binder, m_medidas);
+    edtPeso = exame.peso;
+    edtAltura = exame.altura;
+    edtPressao = exame.pressao;
+    edtPulso = exame.pulso;
+    edtTemperatura = exame.temperatura;
+    edtHT = exame.ht;
+    edtObservacoes = exame.observacoes;
     const QList<QPair<QString, QLineEdit *>> campos = {
         {QStringLiteral("Peso"), edtPeso},       {QStringLiteral("Altura"), edtAltura},
         {QStringLiteral("Pressão"), edtPressao}, {QStringLiteral("Pulso"), edtPulso},

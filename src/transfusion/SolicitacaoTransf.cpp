@@ -1,4 +1,5 @@
 #include "SolicitacaoTransf.h"
+#include "TransfusaoBanco.h"
 
 #include "core/DataModule.h"
 #include "core/GuardedWrite.h"
@@ -250,21 +251,8 @@ bool TfrmSolicitacao_Transf::salvar()
             q.exec();
             return;
         }
-        const QVariantHash &antes = m_linhas[m_atual];
-        QStringList sets;
-        for (const QString &c : kColunas)
-            if (!iguais(v.value(c), antes.value(c)))
-                sets << c + QStringLiteral(" = :") + c;
-        if (sets.isEmpty())
-            return;
-        db::Query q(DM->Transacao1, QStringLiteral("update Solicitacao_Transf set %1 where CODSOLICITACAO = :xCod")
-                                        .arg(sets.join(QStringLiteral(", "))));
-        for (const QString &c : kColunas)
-            if (!iguais(v.value(c), antes.value(c)))
-                q.bind(c, v.value(c));
-        q.bind(QStringLiteral("xCod"), cod).exec();
-        if (q.rowsAffected() != 1)
-            throw db::DbError::staleRow();
+        AtualizaAlteradas(DM->Transacao1, QStringLiteral("Solicitacao_Transf"), QStringLiteral("CODSOLICITACAO = :xChave"),
+                          cod, kColunas, v, m_linhas[m_atual], iguais);
     });
     btnIncluir->setFocus();
     if (!ok)

@@ -191,3 +191,23 @@ void DesfazFinalizacao(db::Transaction &tr, int codTransfusao)
     q.bind(QStringLiteral("xC"), codTransfusao);
     exigeUmaLinha(q, kMsgFichaOutraEstacao);
 }
+
+void AtualizaAlteradas(db::Transaction &tr, const QString &tabela, const QString &onde, const QVariant &chave,
+                       const QStringList &colunas, const QVariantHash &novos, const QVariantHash &antes,
+                       const std::function<bool(const QVariant &, const QVariant &)> &iguais)
+{
+    QStringList sets, alteradas;
+    for (const QString &c : colunas)
+        if (!iguais(novos.value(c), antes.value(c))) {
+            sets << c + QStringLiteral(" = :") + c;
+            alteradas << c;
+        }
+    if (sets.isEmpty())
+        return;
+    db::Query q(tr, QStringLiteral("update %1 set %2 where %3").arg(tabela, sets.join(QStringLiteral(", ")), onde));
+    for (const QString &c : alteradas)
+        q.bind(c, novos.value(c));
+    q.bind(QStringLiteral("xChave"), chave).exec();
+    if (q.rowsAffected() != 1)
+        throw db::DbError::staleRow();
+}

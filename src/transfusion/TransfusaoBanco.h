@@ -7,6 +7,8 @@
 #include "db/Database.h"
 
 #include <QList>
+#include <QVariantHash>
+#include <functional>
 
 // The stock row of a bag by its bag number and product number.
 std::optional<BolsaEstoque> LeBolsaEstoque(db::Transaction &tr, int nBolsa, int codEstoque);
@@ -45,3 +47,10 @@ void DesfazFinalizacao(db::Transaction &tr, int codTransfusao);
 
 // The situations of a record's lines.
 QStringList SituacoesDasLinhas(db::Transaction &tr, int codTransfusao);
+
+// Writes the columns of 'novos' that 'iguais' finds changed from 'antes' with one update of
+// 'tabela' limited by 'onde' (its parameter :xChave takes 'chave'); nothing when none changed.
+// Throws DbError::staleRow when the update reaches no row: another workstation changed it.
+void AtualizaAlteradas(db::Transaction &tr, const QString &tabela, const QString &onde, const QVariant &chave,
+                       const QStringList &colunas, const QVariantHash &novos, const QVariantHash &antes,
+                       const std::function<bool(const QVariant &, const QVariant &)> &iguais);

@@ -1000,20 +1000,10 @@ static void gravaFicha(int &codTransfusao, int codPessoa, const QDate &inicio, c
         codTransfusao = cod;
         return;
     }
-    QStringList sets;
-    for (const QString &c : kColunas)
-        if (!iguais(v.value(c), original.value(c)))
-            sets << c + QStringLiteral(" = :") + c;
-    if (sets.isEmpty())
-        return;
-    db::Query q(DM->Transacao1, QStringLiteral("update Transfusoes set %1 where Controle = :xControle and Situacao = 'Pendente'")
-                                    .arg(sets.join(QStringLiteral(", "))));
-    for (const QString &c : kColunas)
-        if (!iguais(v.value(c), original.value(c)))
-            q.bind(c, v.value(c));
-    q.bind(QStringLiteral("xControle"), codTransfusao).exec();
-    if (q.rowsAffected() != 1)
-        throw db::DbError::staleRow();
+    // only while it is still "Pendente"
+    AtualizaAlteradas(DM->Transacao1, QStringLiteral("Transfusoes"),
+                      QStringLiteral("Controle = :xChave and Situacao = 'Pendente'"), codTransfusao, kColunas, v,
+                      original, iguais);
 }
 
 bool TfrmTransfusoes::salvar()

@@ -4,6 +4,7 @@
 #include "core/DataModule.h"
 #include "core/Senha.h"
 #include "db/Query.h"
+#include "support/Helpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,14 +15,8 @@
 
 namespace auxcol {
 
-inline void exec(const QString &sql, const QVariantHash &params = {}, db::Transaction &tr = DM->Transacao1)
-{
-    db::Query q(tr, sql);
-    for (auto i = params.cbegin(); i != params.cend(); ++i)
-        q.setParam(i.key(), i.value());
-    q.exec();
-    tr.commitRetaining();
-}
+using aux::exec;
+using aux::quandoAbrir;
 
 inline QVariant valor(const QString &sql, const QVariant &x = QVariant())
 {
@@ -69,11 +64,7 @@ inline int doacao(int codDoador, const Doacao &d = Doacao())
 // A collection user with a password (Argon2 hash), allowed the collection window only.
 inline int usuarioColeta(const QString &nome, const QString &senha)
 {
-    const int cod = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
-    exec(QStringLiteral("insert into Usuarios (CodUsuario, Usuario, Senha, Setor, Permissao, Administrador, Coleta) "
-                        "values (:c, :u, :s, 'Coleta', :p, 0, 'S')"),
-         {{"c", cod}, {"u", nome}, {"s", hashSenha(senha)}, {"p", DM->EmbaralhaTexto(QStringLiteral("16"))}});
-    return cod;
+    return aux::criaUsuario(nome, senha, QStringLiteral("16"), QStringLiteral("Coleta"), true);
 }
 
 inline QVariant coluna(int controle, const char *col)
@@ -83,20 +74,6 @@ inline QVariant coluna(int controle, const char *col)
 
 inline qint64 ultimaBolsa() { return valor(QStringLiteral("select gen_id(NBolsa, 0) from rdb$database")).toLongLong(); }
 
-// Runs 'acao' on the first visible top-level window of class T once it is up.
-template <typename T>
-void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
-{
-    QTimer::singleShot(20, [acao, tentativas] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                acao(t);
-                return;
-            }
-        if (tentativas > 0)
-            quandoAbrir<T>(acao, tentativas - 1);
-    });
-}
 
 // ---------------------------------------------------------------- printed files
 

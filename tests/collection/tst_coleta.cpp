@@ -37,12 +37,7 @@ namespace {
 
 const QString kSenha = QStringLiteral("c0leta");
 
-// Types text one character at a time (accents included).
-void digita(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, c, Qt::NoModifier);
-}
+using aux::digita;
 
 // Picks an item of a drop-down list by typing its start, as the keyboard search does.
 void escolhe(QComboBox *combo, const QString &text)

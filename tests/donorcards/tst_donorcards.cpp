@@ -1,6 +1,7 @@
 // Donor history, donor cards and bleeding labels: the windows driven as a user
 // does, with what lands in the database and on the printed PDFs.
 #include "support/MessageRecorder.h"
+#include "support/Helpers.h"
 #include "support/TestEnv.h"
 
 #include "core/Janelas.h"
@@ -185,20 +186,7 @@ void desmarca(TfrmCarteiras &w, int linha)
     item->setCheckState(Qt::Unchecked);
 }
 
-// Runs 'acao' on the first visible top-level window of class T once it is up.
-template <typename T>
-void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
-{
-    QTimer::singleShot(20, [acao, tentativas] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                acao(t);
-                return;
-            }
-        if (tentativas > 0)
-            quandoAbrir<T>(acao, tentativas - 1);
-    });
-}
+using aux::quandoAbrir;
 
 // Records the boxes like MessageRecorder and lets a test act at the moment one shows.
 class Gancho : public MessageRecorder {

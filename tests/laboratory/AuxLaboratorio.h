@@ -9,6 +9,7 @@
 #include "core/MenuPrincipal.h"
 #include "core/Senha.h"
 #include "db/Query.h"
+#include "support/Helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,13 +22,10 @@ namespace lab {
 
 inline void exec(const QString &sql, const QVariantHash &params = {}, db::Transaction *tr = nullptr)
 {
-    db::Transaction &t = tr ? *tr : DM->Transacao1;
-    db::Query q(t, sql);
-    for (auto i = params.cbegin(); i != params.cend(); ++i)
-        q.setParam(i.key(), i.value());
-    q.exec();
-    t.commitRetaining();
+    aux::exec(sql, params, tr ? *tr : DM->Transacao1);
 }
+
+using aux::quandoAbrir;
 
 inline QVariant valor(const QString &sql, const QVariant &x = QVariant())
 {
@@ -107,10 +105,7 @@ inline QVariantHash linha(int controle)
 // returns his code. The main window, when given, gets his permissions as after the login.
 inline int entra(const QString &nome, const QString &tags, TfrmMenuPrincipal *menu = nullptr)
 {
-    const int cod = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
-    exec(QStringLiteral("insert into USUARIOS (CODUSUARIO, USUARIO, SENHA, SETOR, PERMISSAO, ADMINISTRADOR, COLETA) "
-                        "values (:c, :u, :s, 'Laboratório', :p, 0, 'N')"),
-         {{"c", cod}, {"u", nome}, {"s", hashSenha(QStringLiteral("senha"))}, {"p", DM->EmbaralhaTexto(tags)}});
+    const int cod = aux::criaUsuario(nome, QStringLiteral("senha"), tags, QStringLiteral("Laboratório"));
     const ResultadoLogin r = autenticaUsuario(*DM, nome, QStringLiteral("senha"));
     if (!r.ok)
         qFatal("login failed");
@@ -131,20 +126,6 @@ inline QStringList habilitados(const TfrmMenuPrincipal &menu)
     return out;
 }
 
-// Runs 'acao' on the visible top-level widget of class T once it is up (polled by a timer).
-template <typename T>
-void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
-{
-    QTimer::singleShot(20, [acao, tentativas] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                acao(t);
-                return;
-            }
-        if (tentativas > 0)
-            quandoAbrir<T>(acao, tentativas - 1);
-    });
-}
 
 // Opens a window from its menu command (the command must be enabled, as for the user)
 // and runs the body on it; inside the window's own loop when the command opens it
@@ -173,11 +154,6 @@ void pelaMenu(TfrmMenuPrincipal &menu, const QString &comando, const QString &cl
     QTRY_VERIFY_WITH_TIMEOUT(!windowSlot(classe), 10000);
 }
 
-// Types text into a widget one character at a time (accents included).
-inline void digita(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, c, Qt::NoModifier);
-}
+using aux::digita;
 
 } // namespace lab

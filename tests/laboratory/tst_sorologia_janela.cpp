@@ -3,6 +3,7 @@
 // the picked results and the letters.
 #include "AuxSorologia.h"
 #include "support/MessageRecorder.h"
+#include "support/Helpers.h"
 #include "support/TestEnv.h"
 
 #include "Registro.h"
@@ -65,20 +66,7 @@ int linhasDaLista(QAbstractItemModel *m)
     return m->rowCount();
 }
 
-// Runs 'acao' on the first visible top-level window of class T once it is up.
-template <typename T>
-void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
-{
-    QTimer::singleShot(20, [acao, tentativas] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                acao(t);
-                return;
-            }
-        if (tentativas > 0)
-            quandoAbrir<T>(acao, tentativas - 1);
-    });
-}
+using aux::quandoAbrir;
 
 QString rodar(const QString &programa, const QStringList &args)
 {

@@ -57,19 +57,5 @@ inline void escolheNaBusca(QComboBox *combo, const QString &text)
     QTest::keyClick(combo, Qt::Key_Down);
 }
 
-// Runs 'acao' on the modal window of class T once it is up (polled by a timer).
-template <typename T>
-void quandoAbrir(std::function<void(T *)> acao, int tentativas = 200)
-{
-    QTimer::singleShot(20, [acao, tentativas] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                acao(t);
-                return;
-            }
-        if (tentativas > 0)
-            quandoAbrir<T>(acao, tentativas - 1);
-    });
-}
 
 } // namespace aux

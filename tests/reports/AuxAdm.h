@@ -4,6 +4,7 @@
 #include "core/DataModule.h"
 #include "core/Senha.h"
 #include "db/Query.h"
+#include "support/Helpers.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,14 +12,8 @@
 
 namespace auxadm {
 
-inline void exec(const QString &sql, const QVariantHash &params = {}, db::Transaction &tr = DM->Transacao1)
-{
-    db::Query q(tr, sql);
-    for (auto i = params.cbegin(); i != params.cend(); ++i)
-        q.setParam(i.key(), i.value());
-    q.exec();
-    tr.commitRetaining();
-}
+using aux::exec;
+using aux::quandoAbrir;
 
 inline QVariant valor(const QString &sql, const QVariantHash &params = {})
 {
@@ -103,27 +98,10 @@ inline int conta(const QString &sql, int controle)
 
 inline int usuario(const QString &nome, const QString &senha, const QString &permissao)
 {
-    const int cod = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
-    exec(QStringLiteral("insert into Usuarios (CodUsuario, Usuario, Senha, Setor, Permissao, Administrador, Coleta) "
-                        "values (:c, :u, :s, 'Adm', :p, 0, 'N')"),
-         {{"c", cod}, {"u", nome}, {"s", hashSenha(senha)}, {"p", DM->EmbaralhaTexto(permissao)}});
-    return cod;
+    return aux::criaUsuario(nome, senha, permissao, QStringLiteral("Adm"));
 }
 
 inline qint64 geradorBolsa() { return valor(QStringLiteral("select gen_id(NBolsa, 0) from rdb$database")).toLongLong(); }
 
-template <typename T>
-void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
-{
-    QTimer::singleShot(20, [acao, tentativas] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                acao(t);
-                return;
-            }
-        if (tentativas > 0)
-            quandoAbrir<T>(acao, tentativas - 1);
-    });
-}
 
 } // namespace auxadm

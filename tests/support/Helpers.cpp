@@ -1,6 +1,7 @@
 #include "Helpers.h"
 
 #include "core/Janelas.h"
+#include "core/Senha.h"
 #include "core/Menu.h"
 #include "core/MenuPrincipal.h"
 #include "db/Query.h"
@@ -12,6 +13,25 @@
 #include <QWidget>
 
 namespace aux {
+
+void exec(const QString &sql, const QVariantHash &params, db::Transaction &tr)
+{
+    db::Query q(tr, sql);
+    for (auto i = params.cbegin(); i != params.cend(); ++i)
+        q.setParam(i.key(), i.value());
+    q.exec();
+    tr.commitRetaining();
+}
+
+int criaUsuario(const QString &nome, const QString &senha, const QString &tags, const QString &setor, bool coleta)
+{
+    const int cod = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
+    exec(QStringLiteral("insert into Usuarios (CodUsuario, Usuario, Senha, Setor, Permissao, Administrador, Coleta) "
+                        "values (:c, :u, :s, :setor, :p, 0, :coleta)"),
+         {{"c", cod}, {"u", nome}, {"s", hashSenha(senha)}, {"setor", setor}, {"p", DM->EmbaralhaTexto(tags)},
+          {"coleta", coleta ? QStringLiteral("S") : QStringLiteral("N")}});
+    return cod;
+}
 
 int criaPessoa(const Pessoa &p, db::Transaction &tr)
 {

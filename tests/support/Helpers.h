@@ -3,9 +3,13 @@
 // as a user does, and opening a window from its menu command.
 #include "core/DataModule.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QTimer>
+#include <QVariantHash>
+#include <QWidget>
 #include <functional>
 
 class QWidget;
@@ -52,5 +56,29 @@ void digita(QWidget *w, const QString &texto);
 // is closed afterwards (the call returns once it is gone, with nullptr).
 QWidget *abreDoMenu(TfrmMenuPrincipal &menu, const QString &comando, const QList<int> &tags,
                     const std::function<void(QWidget *)> &corpo = {});
+
+// Runs a statement with named parameters and commits it (retaining the transaction).
+void exec(const QString &sql, const QVariantHash &params = {}, db::Transaction &tr = DM->Transacao1);
+
+// A user allowed exactly these menu tags ("16", "17 |50"), with this password (hashed
+// as at login); returns his code.
+int criaUsuario(const QString &nome, const QString &senha, const QString &tags, const QString &setor,
+                bool coleta = false);
+
+// Runs 'acao' on the first visible top-level window of class T once it is up (polled by
+// a timer), e.g. a modal window opened by the code under test.
+template <typename T>
+void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
+{
+    QTimer::singleShot(20, [acao, tentativas] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
+                acao(t);
+                return;
+            }
+        if (tentativas > 0)
+            quandoAbrir<T>(acao, tentativas - 1);
+    });
+}
 
 } // namespace aux

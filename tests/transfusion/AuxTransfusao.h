@@ -4,20 +4,14 @@
 #include "core/DataModule.h"
 #include "transfusion/RegrasTransfusao.h"
 #include "db/Query.h"
+#include "support/Helpers.h"
 
 #include <QDateTime>
 #include <QVariantHash>
 
 namespace auxtr {
 
-inline void exec(const QString &sql, const QVariantHash &params = {}, db::Transaction &tr = DM->Transacao1)
-{
-    db::Query q(tr, sql);
-    for (auto i = params.cbegin(); i != params.cend(); ++i)
-        q.setParam(i.key(), i.value());
-    q.exec();
-    tr.commitRetaining();
-}
+using aux::exec;
 
 inline QVariant valor(const QString &sql, const QVariant &x = QVariant(), db::Transaction &tr = DM->Transacao1)
 {

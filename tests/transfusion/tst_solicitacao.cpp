@@ -22,11 +22,7 @@ using namespace auxtr;
 
 namespace {
 
-void digita(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, c, Qt::NoModifier);
-}
+using aux::digita;
 
 void escolhe(QComboBox *combo, const QString &text)
 {

@@ -33,11 +33,8 @@ namespace {
 
 const QString kSenha = QStringLiteral("tr4nsf");
 
-void digita(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, c, Qt::NoModifier);
-}
+using aux::digita;
+using aux::quandoAbrir;
 
 // Picks an item of a drop-down list by typing its start.
 void escolhe(QComboBox *combo, const QString &text)
@@ -55,27 +52,10 @@ void digitaNoCampo(QLineEdit *e, const QString &text)
     QTest::keyClicks(e, text);
 }
 
-template <typename T>
-void quandoAbrir(std::function<void(T *)> acao, int tentativas = 300)
-{
-    QTimer::singleShot(20, [acao, tentativas] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                acao(t);
-                return;
-            }
-        if (tentativas > 0)
-            quandoAbrir<T>(acao, tentativas - 1);
-    });
-}
 
 int usuarioTransfusional(const QString &nome)
 {
-    const int cod = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
-    exec(QStringLiteral("insert into Usuarios (CodUsuario, Usuario, Senha, Setor, Permissao, Administrador, Coleta) "
-                        "values (:c, :u, :s, 'Transfusional', :p, 0, 'N')"),
-         {{"c", cod}, {"u", nome}, {"s", hashSenha(kSenha)}, {"p", DM->EmbaralhaTexto(QStringLiteral("42"))}});
-    return cod;
+    return aux::criaUsuario(nome, kSenha, QStringLiteral("42"), QStringLiteral("Transfusional"));
 }
 
 } // namespace
