@@ -1,4 +1,5 @@
 #include "ImportTyping.h"
+#include "MensagensNaSaida.h"
 #include "core/DataModule.h"
 #include "core/Messages.h"
 #include "db/Query.h"
@@ -7,18 +8,6 @@
 #include <iostream>
 
 namespace {
-
-// The window's messages, one per paragraph on standard output; confirmations are answered No.
-class MensagensNaSaida : public MessageService {
-public:
-    bool show(MsgKind kind, const QString &text) override
-    {
-        QString t = text;
-        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        std::cout << msgTitle(kind).toStdString() << ": " << t.toStdString() << std::endl;
-        return false;
-    }
-};
 
 int usage()
 {
