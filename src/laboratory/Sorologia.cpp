@@ -1,6 +1,7 @@
 #include "Sorologia.h"
 #include "GradeSorologia.h"
 #include "ImpressaoSorologia.h"
+#include "ImportaMatrix.h"
 #include "InterpretacaoSorologia.h"
 #include "LaudoSorologia.h"
 
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -247,8 +249,8 @@ void TfrmSorologia::montaTela()
 
     btnImportar = botao(QStringLiteral("Importar Matrix"), panGrade, QStringLiteral("btnImportar"));
     SpeedButton5 = botao(QStringLiteral("Importar ImunoLab"), panGrade, QStringLiteral("SpeedButton5"));
-    // the reader and analyser imports are connected by the file-import module
-    btnImportar->setEnabled(false);
+    connect(btnImportar, &QPushButton::clicked, this, &TfrmSorologia::btnImportarClick);
+    // the analyser's serology import is not connected yet
     SpeedButton5->setEnabled(false);
 
     auto *lateral = new QVBoxLayout;
@@ -447,6 +449,26 @@ bool TfrmSorologia::filtraBolsa(int nBolsa)
 }
 
 void TfrmSorologia::btnFiltrarClick() { filtraBolsa(NBolsa->text().toInt()); }
+
+void TfrmSorologia::btnImportarClick()
+{
+    if (emDados())
+        return; // the import belongs to the list; an open bag is saved or dropped first
+    QProgressDialog progresso(QStringLiteral("Importando arquivos..."), QString(), 0, 1, this);
+    progresso.setWindowTitle(btnImportar->text());
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setMinimumDuration(0);
+    ImportaPastaMatrix(DM->Transacao4, DM->config.caminhoImportarMatrix, DM->DataSistema,
+                       [&progresso](int i, int n, const QString &nome) {
+                           progresso.setMaximum(qMax(n, 1));
+                           progresso.setValue(i);
+                           if (!nome.isEmpty())
+                               progresso.setLabelText(QStringLiteral("Importando %1").arg(nome));
+                           QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                       });
+    progresso.close();
+    btnAtualizarClick(); // the list shows the donations as the import left them
+}
 
 // ---------------------------------------------------------------- opening a bag
 

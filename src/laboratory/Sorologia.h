@@ -82,6 +82,8 @@ public:
 public slots:
     void btnAtualizarClick();
     void btnFiltrarClick();
+    // "Importar Matrix": every reader file of the configured folder (docs/arquivo-matrix.md).
+    void btnImportarClick();
     void btnSalvarClick();
     void btnDesistirClick();
     void abreBolsa();

@@ -1,6 +1,7 @@
 // The serology window driven by keys as a serology user does: the list and its filter,
 // the result lines of each sample, the decision and what it writes, the automatic discard,
 // the picked results and the letters.
+#include "AuxMatrix.h"
 #include "AuxSorologia.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -939,6 +941,41 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("Anti-HCV\\s+0,1234\\s+0,3000")).match(t).hasMatch());
         QVERIFY(t.contains(QStringLiteral("100610")));
         tecla(w->grdDados, Qt::Key_F12);
+    }
+    // "Importar Matrix" pressed from the keyboard on the list: the good file of the folder
+    // imported and moved, the bad one told by name and left, no success told; the list
+    // refreshed.
+    void importarMatrix()
+    {
+        Ambiente a;
+        QTemporaryDir pasta;
+        DM->config.caminhoImportarMatrix = pasta.path() + QLatin1Char('/');
+        Doacao d1, d2;
+        d1.nBolsa = 100801;
+        d2.nBolsa = 100802;
+        const int c1 = doacao(pessoa(QStringLiteral("JOANA")), d1);
+        const int c2 = doacao(pessoa(QStringLiteral("JONAS")), d2);
+        matrix::grava(pasta.filePath(QStringLiteral("a.ENV")), matrix::amostra(100801) + matrix::exame("O_HCV", "0.3", "1.2"));
+        matrix::grava(pasta.filePath(QStringLiteral("b.ENV")), matrix::amostra(100802) + matrix::valor("O_HCV", "DO", "?"));
+        MessageRecorder rec;
+        TfrmSorologia *w = a.abre();
+        QVERIFY(w);
+        QVERIFY(w->btnImportar->isEnabled());
+        rec.expect(MsgKind::Alerta, QStringLiteral("Erro: Valor inválido na linha 2: '?' - Bolsa:[100802]  - Arquivo:[b.ENV]"));
+        w->btnImportar->setFocus();
+        tecla(w->btnImportar, Qt::Key_Space);
+        CHECK_MESSAGES(rec);
+        QVERIFY(QFile::exists(pasta.filePath(QStringLiteral("Importados/a.ENV"))));
+        QVERIFY(QFile::exists(pasta.filePath(QStringLiteral("b.ENV"))));
+        QCOMPARE(linhas(c1, 1), QStringList {QStringLiteral("9:Reagente")});
+        QVERIFY(linhas(c2, 1).isEmpty());
+        QVERIFY(!w->emDados());
+
+        // the folder now holds only files already imported: success told
+        QVERIFY(QFile::remove(pasta.filePath(QStringLiteral("b.ENV"))));
+        rec.expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        tecla(w->btnImportar, Qt::Key_Space);
+        CHECK_MESSAGES(rec);
     }
 };
 
