@@ -1,5 +1,6 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
 #include "ImportMatrix.h"
+#include "ImportSerology.h"
 #include "ImportTyping.h"
 #include "InitDb.h"
 #include "Report.h"
@@ -24,7 +25,8 @@ int usage()
            "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html)\n"
            "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
            "  cruorix-admin import-matrix --database PATH [--folder DIR]\n"
-           "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n";
+           "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"
+           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n";
     err.flush();
     return 2;
 }
@@ -54,5 +56,7 @@ int main(int argc, char **argv)
         return runImportTypingCommand(args);
     if (cmd == QLatin1String("import-matrix"))
         return runImportMatrixCommand(args);
+    if (cmd == QLatin1String("import-serology"))
+        return runImportSerologyCommand(args);
     return usage();
 }
