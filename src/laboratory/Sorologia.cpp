@@ -2,6 +2,7 @@
 #include "GradeSorologia.h"
 #include "ImpressaoSorologia.h"
 #include "ImportaMatrix.h"
+#include "ImportaSorologia.h"
 #include "InterpretacaoSorologia.h"
 #include "LaudoSorologia.h"
 
@@ -15,6 +16,8 @@
 #include "reports/DataRel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -250,8 +253,7 @@ void TfrmSorologia::montaTela()
     btnImportar = botao(QStringLiteral("Importar Matrix"), panGrade, QStringLiteral("btnImportar"));
     SpeedButton5 = botao(QStringLiteral("Importar ImunoLab"), panGrade, QStringLiteral("SpeedButton5"));
     connect(btnImportar, &QPushButton::clicked, this, &TfrmSorologia::btnImportarClick);
-    // the analyser's serology import is not connected yet
-    SpeedButton5->setEnabled(false);
+    connect(SpeedButton5, &QPushButton::clicked, this, &TfrmSorologia::SpeedButton5Click);
 
     auto *lateral = new QVBoxLayout;
     lateral->addWidget(grpFiltros);
@@ -468,6 +470,30 @@ void TfrmSorologia::btnImportarClick()
                        });
     progresso.close();
     btnAtualizarClick(); // the list shows the donations as the import left them
+}
+
+TfrmSorologia::EscolheArquivo TfrmSorologia::escolheArquivo;
+
+void TfrmSorologia::SpeedButton5Click()
+{
+    if (emDados())
+        return;
+    ParametrosImportacaoSorologia p;
+    p.codigoUnidade = DM->config.codigoLaboratorio;
+    p.amostra = amostraEscolhida();
+    if (p.amostra != 1 && p.amostra != 2) {
+        msgAviso(kMsgSelecioneAmostra);
+        return;
+    }
+    const QString pasta = QDir::rootPath() + QStringLiteral("Importar");
+    const QString arquivo = escolheArquivo
+        ? escolheArquivo(this, pasta)
+        : QFileDialog::getOpenFileName(this, SpeedButton5->text(), pasta,
+                                       QStringLiteral("Arquivos XML (*.xml);;Todos os arquivos (*)"));
+    if (arquivo.isEmpty())
+        return;
+    if (ImportaSorologia(DM->Transacao4, arquivo, p))
+        btnAtualizarClick();
 }
 
 // ---------------------------------------------------------------- opening a bag

@@ -977,6 +977,48 @@ private slots:
         tecla(w->btnImportar, Qt::Key_Space);
         CHECK_MESSAGES(rec);
     }
+    // "Importar ImunoLab": with "3ª Amostra" chosen no file is asked; with the first sample
+    // the chosen run is imported.
+    void importarImunoLab()
+    {
+        Ambiente a;
+        exec(QStringLiteral("update SOROLOGIA set ID_IMUNOLAB = 'HCV' where CODSOROLOGIA = 9"));
+        Doacao d;
+        d.nBolsa = 100811;
+        const int c = doacao(pessoa(QStringLiteral("LIA")), d);
+        const QString caminho = a.env.dir + QStringLiteral("/soro.xml");
+        {
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<?xml version=\"1.0\"?>\n<ResultadoAnalisador versao=\"1\" Area=\"SORO\" Rotina=\"12/03/2026\">"
+                    "<Amostra ID=\"LAB100811\"><Exame ID=\"HCV\" Leitura=\"0.05\" Corte=\"0.3\" "
+                    "Interpretacao=\"NR\"/></Amostra></ResultadoAnalisador>\n");
+        }
+        int pedidos = 0;
+        TfrmSorologia::escolheArquivo = [&](QWidget *, const QString &) {
+            ++pedidos;
+            return caminho;
+        };
+        MessageRecorder rec;
+        TfrmSorologia *w = a.abre();
+        QVERIFY(w);
+        QVERIFY(w->SpeedButton5->isEnabled());
+        w->A3->setChecked(true);
+        rec.expect(MsgKind::Aviso, QStringLiteral("Selecione 1ª Amostra ou 2ª Amostra"));
+        w->SpeedButton5->setFocus();
+        tecla(w->SpeedButton5, Qt::Key_Space);
+        CHECK_MESSAGES(rec);
+        QCOMPARE(pedidos, 0);
+        QVERIFY(linhas(c, 1).isEmpty());
+
+        w->A1->setChecked(true);
+        rec.expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        tecla(w->SpeedButton5, Qt::Key_Space);
+        CHECK_MESSAGES(rec);
+        QCOMPARE(pedidos, 1);
+        QCOMPARE(linhas(c, 1), QStringList {QStringLiteral("9:Não Reagente")});
+        TfrmSorologia::escolheArquivo = nullptr;
+    }
 };
 
 QTEST_MAIN(TestSorologiaJanela)
