@@ -1,4 +1,6 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
+#include "ImportMatrix.h"
+#include "ImportSerology.h"
 #include "ImportTyping.h"
 #include "InitDb.h"
 #include "Report.h"
@@ -20,7 +22,11 @@ int usage()
            "      (password from CRUORIX_ADMIN_PASSWORD, or asked on the terminal); N demo persons,\n"
            "      0 to 10000000; --force replaces a file that no other program has open\n"
            "  cruorix-admin report NAME --database PATH --out FILE [--param name=value]... [--templates DIR]\n"
-           "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html)\n";
+           "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html)\n"
+           "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
+           "  cruorix-admin import-matrix --database PATH [--folder DIR]\n"
+           "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"
+           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n";
     err.flush();
     return 2;
 }
@@ -48,5 +54,9 @@ int main(int argc, char **argv)
         return runReportCommand(args);
     if (cmd == QLatin1String("import-typing"))
         return runImportTypingCommand(args);
+    if (cmd == QLatin1String("import-matrix"))
+        return runImportMatrixCommand(args);
+    if (cmd == QLatin1String("import-serology"))
+        return runImportSerologyCommand(args);
     return usage();
 }

@@ -1,6 +1,8 @@
 #include "Sorologia.h"
 #include "GradeSorologia.h"
 #include "ImpressaoSorologia.h"
+#include "ImportaMatrix.h"
+#include "ImportaSorologia.h"
 #include "InterpretacaoSorologia.h"
 #include "LaudoSorologia.h"
 
@@ -14,6 +16,8 @@
 #include "reports/DataRel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -247,9 +252,8 @@ void TfrmSorologia::montaTela()
 
     btnImportar = botao(QStringLiteral("Importar Matrix"), panGrade, QStringLiteral("btnImportar"));
     SpeedButton5 = botao(QStringLiteral("Importar ImunoLab"), panGrade, QStringLiteral("SpeedButton5"));
-    // the reader and analyser imports are connected by the file-import module
-    btnImportar->setEnabled(false);
-    SpeedButton5->setEnabled(false);
+    connect(btnImportar, &QPushButton::clicked, this, &TfrmSorologia::btnImportarClick);
+    connect(SpeedButton5, &QPushButton::clicked, this, &TfrmSorologia::SpeedButton5Click);
 
     auto *lateral = new QVBoxLayout;
     lateral->addWidget(grpFiltros);
@@ -447,6 +451,50 @@ bool TfrmSorologia::filtraBolsa(int nBolsa)
 }
 
 void TfrmSorologia::btnFiltrarClick() { filtraBolsa(NBolsa->text().toInt()); }
+
+void TfrmSorologia::btnImportarClick()
+{
+    if (emDados())
+        return; // the import belongs to the list; an open bag is saved or dropped first
+    QProgressDialog progresso(QStringLiteral("Importando arquivos..."), QString(), 0, 1, this);
+    progresso.setWindowTitle(btnImportar->text());
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setMinimumDuration(0);
+    ImportaPastaMatrix(DM->Transacao4, DM->config.caminhoImportarMatrix, DM->DataSistema,
+                       [&progresso](int i, int n, const QString &nome) {
+                           progresso.setMaximum(qMax(n, 1));
+                           progresso.setValue(i);
+                           if (!nome.isEmpty())
+                               progresso.setLabelText(QStringLiteral("Importando %1").arg(nome));
+                           QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                       });
+    progresso.close();
+    btnAtualizarClick(); // the list shows the donations as the import left them
+}
+
+TfrmSorologia::EscolheArquivo TfrmSorologia::escolheArquivo;
+
+void TfrmSorologia::SpeedButton5Click()
+{
+    if (emDados())
+        return;
+    ParametrosImportacaoSorologia p;
+    p.codigoUnidade = DM->config.codigoLaboratorio;
+    p.amostra = amostraEscolhida();
+    if (p.amostra != 1 && p.amostra != 2) {
+        msgAviso(kMsgSelecioneAmostra);
+        return;
+    }
+    const QString pasta = QDir::rootPath() + QStringLiteral("Importar");
+    const QString arquivo = escolheArquivo
+        ? escolheArquivo(this, pasta)
+        : QFileDialog::getOpenFileName(this, SpeedButton5->text(), pasta,
+                                       QStringLiteral("Arquivos XML (*.xml);;Todos os arquivos (*)"));
+    if (arquivo.isEmpty())
+        return;
+    if (ImportaSorologia(DM->Transacao4, arquivo, p))
+        btnAtualizarClick();
+}
 
 // ---------------------------------------------------------------- opening a bag
 

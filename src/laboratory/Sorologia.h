@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -71,6 +73,9 @@ public:
     // The bag filter: the donation of that bag whatever its serology; true when found
     // (the grid then has it current). The file imports run it to position the donation.
     bool filtraBolsa(int nBolsa);
+    // The file chooser of "Importar ImunoLab" (tests replace it): the chosen path, or empty.
+    using EscolheArquivo = std::function<QString(QWidget *parent, const QString &pasta)>;
+    static EscolheArquivo escolheArquivo;
     // The sample chosen under "Opções".
     int amostraEscolhida() const;
     // The sample whose lines are open (0 in the list view).
@@ -82,6 +87,10 @@ public:
 public slots:
     void btnAtualizarClick();
     void btnFiltrarClick();
+    // "Importar Matrix": every reader file of the configured folder (docs/arquivo-matrix.md).
+    void btnImportarClick();
+    // "Importar ImunoLab": an analyser's serology run for the sample chosen under "Opções".
+    void SpeedButton5Click();
     void btnSalvarClick();
     void btnDesistirClick();
     void abreBolsa();

@@ -1,6 +1,7 @@
 // The serology window driven by keys as a serology user does: the list and its filter,
 // the result lines of each sample, the decision and what it writes, the automatic discard,
 // the picked results and the letters.
+#include "AuxMatrix.h"
 #include "AuxSorologia.h"
 #include "support/MessageRecorder.h"
 #include "support/Helpers.h"
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -927,6 +929,83 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("Anti-HCV\\s+0,1234\\s+0,3000")).match(t).hasMatch());
         QVERIFY(t.contains(QStringLiteral("100610")));
         tecla(w->grdDados, Qt::Key_F12);
+    }
+    // "Importar Matrix" pressed from the keyboard on the list: the good file of the folder
+    // imported and moved, the bad one told by name and left, no success told; the list
+    // refreshed.
+    void importarMatrix()
+    {
+        Ambiente a;
+        QTemporaryDir pasta;
+        DM->config.caminhoImportarMatrix = pasta.path() + QLatin1Char('/');
+        Doacao d1, d2;
+        d1.nBolsa = 100801;
+        d2.nBolsa = 100802;
+        const int c1 = doacao(pessoa(QStringLiteral("JOANA")), d1);
+        const int c2 = doacao(pessoa(QStringLiteral("JONAS")), d2);
+        matrix::grava(pasta.filePath(QStringLiteral("a.ENV")), matrix::amostra(100801) + matrix::exame("O_HCV", "0.3", "1.2"));
+        matrix::grava(pasta.filePath(QStringLiteral("b.ENV")), matrix::amostra(100802) + matrix::valor("O_HCV", "DO", "?"));
+        MessageRecorder rec;
+        TfrmSorologia *w = a.abre();
+        QVERIFY(w);
+        QVERIFY(w->btnImportar->isEnabled());
+        rec.expect(MsgKind::Alerta, QStringLiteral("Erro: Valor inválido na linha 2: '?' - Bolsa:[100802]  - Arquivo:[b.ENV]"));
+        w->btnImportar->setFocus();
+        tecla(w->btnImportar, Qt::Key_Space);
+        CHECK_MESSAGES(rec);
+        QVERIFY(QFile::exists(pasta.filePath(QStringLiteral("Importados/a.ENV"))));
+        QVERIFY(QFile::exists(pasta.filePath(QStringLiteral("b.ENV"))));
+        QCOMPARE(linhas(c1, 1), QStringList {QStringLiteral("9:Reagente")});
+        QVERIFY(linhas(c2, 1).isEmpty());
+        QVERIFY(!w->emDados());
+
+        // the folder now holds only files already imported: success told
+        QVERIFY(QFile::remove(pasta.filePath(QStringLiteral("b.ENV"))));
+        rec.expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        tecla(w->btnImportar, Qt::Key_Space);
+        CHECK_MESSAGES(rec);
+    }
+    // "Importar ImunoLab": with "3ª Amostra" chosen no file is asked; with the first sample
+    // the chosen run is imported.
+    void importarImunoLab()
+    {
+        Ambiente a;
+        exec(QStringLiteral("update SOROLOGIA set ID_IMUNOLAB = 'HCV' where CODSOROLOGIA = 9"));
+        Doacao d;
+        d.nBolsa = 100811;
+        const int c = doacao(pessoa(QStringLiteral("LIA")), d);
+        const QString caminho = a.env.dir + QStringLiteral("/soro.xml");
+        {
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<?xml version=\"1.0\"?>\n<ResultadoAnalisador versao=\"1\" Area=\"SORO\" Rotina=\"12/03/2026\">"
+                    "<Amostra ID=\"LAB100811\"><Exame ID=\"HCV\" Leitura=\"0.05\" Corte=\"0.3\" "
+                    "Interpretacao=\"NR\"/></Amostra></ResultadoAnalisador>\n");
+        }
+        int pedidos = 0;
+        TfrmSorologia::escolheArquivo = [&](QWidget *, const QString &) {
+            ++pedidos;
+            return caminho;
+        };
+        MessageRecorder rec;
+        TfrmSorologia *w = a.abre();
+        QVERIFY(w);
+        QVERIFY(w->SpeedButton5->isEnabled());
+        w->A3->setChecked(true);
+        rec.expect(MsgKind::Aviso, QStringLiteral("Selecione 1ª Amostra ou 2ª Amostra"));
+        w->SpeedButton5->setFocus();
+        tecla(w->SpeedButton5, Qt::Key_Space);
+        CHECK_MESSAGES(rec);
+        QCOMPARE(pedidos, 0);
+        QVERIFY(linhas(c, 1).isEmpty());
+
+        w->A1->setChecked(true);
+        rec.expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        tecla(w->SpeedButton5, Qt::Key_Space);
+        CHECK_MESSAGES(rec);
+        QCOMPARE(pedidos, 1);
+        QCOMPARE(linhas(c, 1), QStringList {QStringLiteral("9:Não Reagente")});
+        TfrmSorologia::escolheArquivo = nullptr;
     }
 };
 

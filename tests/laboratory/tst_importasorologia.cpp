@@ -1,0 +1,246 @@
+// The analyser's serology import, first and second sample: the lines it writes with their
+// interpreted results, the repeated test, and every stop (foreign unit code, unknown exam,
+// no second-sample request, a sample 3 chosen) leaving the database as it was.
+#include "AuxSorologia.h"
+#include "support/MessageRecorder.h"
+#include "support/TestEnv.h"
+
+#include "laboratory/ImportaSorologia.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace soro;
+
+namespace {
+
+QByteArray exameXml(const QByteArray &id, const QByteArray &leitura, const QByteArray &corte,
+                    const QByteArray &interpretacao, const QByteArray &rdar = "")
+{
+    return "<Exame ID=\"" + id + "\" Leitura=\"" + leitura + "\" Corte=\"" + corte + "\" Interpretacao=\""
+        + interpretacao + "\"" + (rdar.isEmpty() ? QByteArray() : " RDAR=\"" + rdar + "\"") + "/>";
+}
+QByteArray amostraXml(int nBolsa, const QByteArray &exames, const QByteArray &unidade = "LAB")
+{
+    return "<Amostra ID=\"" + unidade + QByteArray::number(nBolsa) + "\">" + exames + "</Amostra>\n";
+}
+QByteArray primeira(const QByteArray &amostras, const QByteArray &area = "SORO")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ResultadoAnalisador versao=\"1\" Area=\"" + area
+        + "\" Rotina=\"12/03/2026\" Responsavel=\"ANA\" DataHoraLib=\"12/03/2026 10:00:00\">\n" + amostras
+        + "</ResultadoAnalisador>\n";
+}
+QByteArray segunda(const QByteArray &amostras)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ResultadoAnalisador versao=\"1\" Pedido=\"123456\" "
+           "Responsavel=\"ANA\" DataHoraLib=\"20/03/2026 09:30:00\">\n" + amostras + "</ResultadoAnalisador>\n";
+}
+
+// "exam:DO/CO:result:run date" of each line of a sample.
+QStringList detalhe(int codDoacao, int amostra)
+{
+    QStringList out;
+    db::Transaction tr(DM->Cruorix, QStringLiteral("Leitura"));
+    db::Query q(tr, QStringLiteral("select CODSOROLOGIA, VLRDO, VLRCO, RESULTADO, IMUNOLAB_ROTINA from SOROLOGIARESPOSTA "
+                                   "where CODDOACAO = :d and AMOSTRA = :a order by CODSOROLOGIA"));
+    q.bind(QStringLiteral("d"), codDoacao).bind(QStringLiteral("a"), amostra);
+    for (q.open(); !q.eof(); q.next())
+        out << QStringLiteral("%1:%2/%3:%4:%5")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toDouble())
+                   .arg(q.value(2).toDouble())
+                   .arg(q.value(3).toString(), q.value(4).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    q.close();
+    tr.rollback();
+    return out;
+}
+
+int totalLinhas() { return valor(QStringLiteral("select count(*) from SOROLOGIARESPOSTA")).toInt(); }
+
+} // namespace
+
+class TestImportaSorologia : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<MessageRecorder> rec;
+    int doador = 0;
+
+    QString grava(const QByteArray &conteudo, const QString &nome = QStringLiteral("soro.xml"))
+    {
+        const QString caminho = env->dir + QLatin1Char('/') + nome;
+        QFile f(caminho);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(conteudo);
+        return caminho;
+    }
+    bool importa(const QByteArray &conteudo, int amostra)
+    {
+        ParametrosImportacaoSorologia p;
+        p.codigoUnidade = QStringLiteral("LAB");
+        p.amostra = amostra;
+        return ImportaSorologia(DM->Transacao4, grava(conteudo), p);
+    }
+    int bolsa(int nBolsa, const QString &segundaAmostra = QStringLiteral("N"))
+    {
+        Doacao d;
+        d.nBolsa = nBolsa;
+        d.segunda = segundaAmostra;
+        return doacao(doador, d);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        rec = std::make_unique<MessageRecorder>();
+        env->startDM();
+        doador = pessoa(QStringLiteral("ANA LIMA"));
+        exec(QStringLiteral("update SOROLOGIA set ID_IMUNOLAB = 'HCV' where CODSOROLOGIA = 9"));
+        exec(QStringLiteral("update SOROLOGIA set ID_IMUNOLAB = 'HIV' where CODSOROLOGIA = 11"));
+        DM->Transacao4.commitRetaining();
+    }
+    void cleanup()
+    {
+        rec.reset();
+        env.reset();
+        DM = nullptr;
+    }
+
+    // First sample: a line per exam, values read with the decimal point, the result
+    // interpreted (the analyser's text kept only where the serology has no rule), the run
+    // date stamped; an existing line is skipped, or replaced as received on a repeated test.
+    void primeiraAmostra()
+    {
+        const int c1 = bolsa(100901), c2 = bolsa(100902);
+        linha(c2, 9, 1, 0.1, 0.3, QStringLiteral("Não Reagente"));
+        linha(c2, 11, 1, 0.1, 0.3, QStringLiteral("Não Reagente"));
+        DM->Transacao4.commitRetaining();
+        rec->expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        QVERIFY(importa(primeira(amostraXml(100901, exameXml("HCV", "1.20", "0.30", "REAGENTE")
+                                                        + exameXml("NATHIV", "0", "0", "NÃO DETECTÁVEL"))
+                                 + amostraXml(100902, exameXml("HCV", "0.9", "0.3", "REAGENTE", "3")
+                                                        + exameXml("HIV", "0.9", "0.3", "REAGENTE", "1"))),
+                        1));
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(detalhe(c1, 1), (QStringList {"9:1.2/0.3:Reagente:12/03/2026", "12:0/0:NÃO DETECTÁVEL:12/03/2026"}));
+        QCOMPARE(campo(c1, QStringLiteral("DATASOROLOGIA")), QStringLiteral("2026-03-12"));
+        // repeated test replaced as received; another flag skipped
+        QCOMPARE(detalhe(c2, 1), (QStringList {"9:0.9/0.3:REAGENTE:", "11:0.1/0.3:Não Reagente:"}));
+    }
+
+    // A run of another area writes nothing, and is told done.
+    void outraArea()
+    {
+        const int c = bolsa(100901);
+        rec->expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        QVERIFY(importa(primeira(amostraXml(100901, exameXml("HCV", "1.2", "0.3", "R")), "TIPA"), 1));
+        CHECK_MESSAGES(*rec);
+        QVERIFY(detalhe(c, 1).isEmpty());
+    }
+
+    void parada_data()
+    {
+        QTest::addColumn<int>("amostra");
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("mensagem");
+        const QByteArray boa = amostraXml(100901, exameXml("HCV", "1.2", "0.3", "R"));
+        QTest::newRow("1ª: unidade estranha") << 1 << primeira(boa + amostraXml(100902, exameXml("HCV", "1", "1", "R"), "XYZ"))
+                                              << int(MsgKind::Alerta)
+                                              << "Atenção! Código de identificação do arquivo diferente\rEsperado LAB no arquivo esta XYZ";
+        QTest::newRow("1ª: exame desconhecido") << 1 << primeira(boa + amostraXml(100902, exameXml("HBV9", "1", "1", "R")))
+                                                << int(MsgKind::Alerta)
+                                                << "Atenção! Exame não encontrado na base OVRA\rExame ID: HBV9";
+        QTest::newRow("1ª: valor inválido") << 1 << primeira(boa + amostraXml(100902, exameXml("HCV", "1.x", "1", "R")))
+                                            << int(MsgKind::Alerta)
+                                            << "Erro: '1.x' is not a valid floating point value - Bolsa:[100902] ";
+        QTest::newRow("1ª: bolsa inexistente") << 1 << primeira(boa + amostraXml(999999, exameXml("HCV", "1", "1", "R")))
+                                               << int(MsgKind::Alerta) << "Erro: Bolsa não encontrada. - Bolsa:[999999] ";
+        QTest::newRow("2ª: unidade estranha") << 2 << segunda(boa + amostraXml(100902, exameXml("HCV", "1", "1", "R"), "XYZ"))
+                                              << int(MsgKind::Alerta)
+                                              << "Atenção! Código de identificação do arquivo diferente\rEsperado LAB no arquivo esta XYZ";
+        QTest::newRow("2ª: sem pedido") << 2 << segunda(boa + amostraXml(100902, exameXml("HCV", "1", "1", "R")))
+                                        << int(MsgKind::Aviso)
+                                        << "Atenção! Bolsa sem solicitação de 2ª amostra registrada.\rBolsa Nº 100902";
+        QTest::newRow("2ª: exame desconhecido") << 2 << segunda(boa + amostraXml(100903, exameXml("HBV9", "1", "1", "R")))
+                                                << int(MsgKind::Alerta)
+                                                << "Atenção! Exame não encontrado na base OVRA\rExame ID: HBV9";
+        QTest::newRow("3ª amostra") << 3 << primeira(boa) << int(MsgKind::Aviso) << "Selecione 1ª Amostra ou 2ª Amostra";
+    }
+    // Every stop leaves the database as it was, the lines of earlier bags included; no
+    // success told.
+    void parada()
+    {
+        QFETCH(int, amostra);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(int, tipo);
+        QFETCH(QString, mensagem);
+        const int c1 = bolsa(100901, QStringLiteral("S"));
+        bolsa(100902);
+        bolsa(100903, QStringLiteral("S"));
+        DM->Transacao4.commitRetaining();
+        rec->expect(MsgKind(tipo), mensagem);
+        QVERIFY(!importa(conteudo, amostra));
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(totalLinhas(), 0);
+        QVERIFY(campo(c1, QStringLiteral("DATASOROLOGIA")).isEmpty());
+        DM->Transacao4.commitRetaining(); // a later save commits nothing of the file
+        QCOMPARE(totalLinhas(), 0);
+    }
+
+    // Second sample: lines of sample 2 dated by the release date; an existing one skipped
+    // whatever its flag.
+    void segundaAmostra()
+    {
+        const int c = bolsa(100901, QStringLiteral("S"));
+        linha(c, 11, 2, 0.2, 0.3, QStringLiteral("Não Reagente"));
+        DM->Transacao4.commitRetaining();
+        rec->expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        QVERIFY(importa(segunda(amostraXml(100901, exameXml("HCV", "0.05", "0.3", "NR") + exameXml("HIV", "2", "0.3", "R", "3"))),
+                        2));
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(detalhe(c, 2), (QStringList {"9:0.05/0.3:Não Reagente:20/03/2026", "11:0.2/0.3:Não Reagente:"}));
+        QVERIFY(detalhe(c, 1).isEmpty());
+        QCOMPARE(campo(c, QStringLiteral("DATASOROLOGIA")), QStringLiteral("2026-03-20"));
+    }
+
+    // cruorix-admin import-serology: messages on standard output, exit status.
+    void linhaDeComando()
+    {
+        const int c = bolsa(100901);
+        const QString bom = grava(primeira(amostraXml(100901, exameXml("HCV", "1.2", "0.3", "R"))), QStringLiteral("bom.xml"));
+        const QString estranho = grava(primeira(amostraXml(100901, exameXml("HCV", "1.2", "0.3", "R"), "XYZ")),
+                                       QStringLiteral("estranho.xml"));
+        env->dm()->Cruorix.disconnect(); // the embedded engine lets one process at a time open the file
+        auto roda = [](const QStringList &args, QString *saida) {
+            QProcess p;
+            p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+            p.start(TestEnv::binDir() + QStringLiteral("/cruorix-admin"), args);
+            p.waitForFinished(60000);
+            *saida = QString::fromUtf8(p.readAllStandardOutput());
+            return p.exitCode();
+        };
+        QString saida;
+        QCOMPARE(roda({QStringLiteral("import-serology"), estranho, QStringLiteral("--sample"), QStringLiteral("1"),
+                       QStringLiteral("--database"), env->dbPath},
+                      &saida),
+                 1);
+        QVERIFY2(saida.contains(QStringLiteral("Código de identificação do arquivo diferente\nEsperado LAB no arquivo esta XYZ")),
+                 qPrintable(saida));
+        QCOMPARE(roda({QStringLiteral("import-serology"), bom, QStringLiteral("--sample"), QStringLiteral("3"),
+                       QStringLiteral("--database"), env->dbPath},
+                      &saida),
+                 2);
+        QCOMPARE(roda({QStringLiteral("import-serology"), bom, QStringLiteral("--sample"), QStringLiteral("1"),
+                       QStringLiteral("--database"), env->dbPath},
+                      &saida),
+                 0);
+        QVERIFY2(saida.contains(QStringLiteral("Importação concluida!")), qPrintable(saida));
+        env->startDM();
+        QCOMPARE(detalhe(c, 1), QStringList {QStringLiteral("9:1.2/0.3:Reagente:12/03/2026")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportaSorologia)
+#include "tst_importasorologia.moc"
