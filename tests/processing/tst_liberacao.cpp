@@ -185,8 +185,8 @@ private slots:
         MarcaLiberacao1(b.tr, ch, kPendente, 8);
         b.tr.commit();
         // this workstation read it before: refused, the other's mark kept
-        QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("x"), [&] { MarcaLiberacao1(DM->Transacao1, ch, kPendente, 7); }));
         rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
+        QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("x"), [&] { MarcaLiberacao1(DM->Transacao1, ch, kPendente, 7); }));
         CHECK_MESSAGES(*rec);
         QCOMPARE(estoque(ch).value("OP_LIBERACAO").toInt(), 8);
         // read again (marked, still "Pendente"): passes again, as a reprint
@@ -199,8 +199,8 @@ private slots:
         OutraEstacao d(env->dbPath);
         MarcaLiberacao2(d.tr, ch, 8, QDate(2024, 5, 3));
         d.tr.commit();
-        QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("x"), [&] { MarcaLiberacao2(DM->Transacao1, ch, 7, DM->DataSistema); }));
         rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
+        QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("x"), [&] { MarcaLiberacao2(DM->Transacao1, ch, 7, DM->DataSistema); }));
         CHECK_MESSAGES(*rec);
         QVariantHash e = estoque(ch);
         QCOMPARE(e.value("SITUACAO").toString(), QStringLiteral("Liberada"));
@@ -210,10 +210,10 @@ private slots:
         // a discard on a unit released meanwhile is refused
         const int pf = componente(c, 4);
         exec(QStringLiteral("update ESTOQUE set LIBERACAO = 1 where CODESTOQUE = :c"), {{"c", pf}});
+        rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
         QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("x"), [&] {
             DescartaNaLiberacao(DM->Transacao1, pf, kPendente, 150, 7, DM->DataSistema);
         }));
-        rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
         CHECK_MESSAGES(*rec);
         QCOMPARE(estoque(pf).value("SITUACAO").toString(), QStringLiteral("Pendente"));
 
@@ -223,10 +223,10 @@ private slots:
         const int c2 = doacao(a);
         const int ch2 = componente(c2, 2, QStringLiteral("Pendente"), 290, 1);
         const int ch3 = componente(c2, 2);
+        rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
+        rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
         QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("x"), [&] { MarcaLiberacao1(DM->Transacao1, ch3, kPendente, 7); }));
         QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("x"), [&] { MarcaLiberacao2(DM->Transacao1, ch2, 7, DM->DataSistema); }));
-        rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
-        rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
         CHECK_MESSAGES(*rec);
         QCOMPARE(estoque(ch3).value("LIBERACAO").toInt(), 0);
         QCOMPARE(estoque(ch2).value("SITUACAO").toString(), QStringLiteral("Pendente"));
@@ -237,7 +237,7 @@ private slots:
     // label of the released unit with its texts and barcodes.
     void rotina1PeloMenu()
     {
-        const int usuario = entra(QStringLiteral("LIB"), QString(), menu.get());
+        const int usuario = entra(QStringLiteral("LIB"), QStringLiteral("0"), menu.get());
         const int c = doacao();
         const int nb = nBolsa(c);
         resultado(c, 11, QStringLiteral("Não Reagente"));
@@ -332,7 +332,7 @@ private slots:
     // confirmation; declined, nothing changes. The solution text of an older donation.
     void autoExclusaoEDataAntiga()
     {
-        entra(QStringLiteral("LIB"), QString(), menu.get());
+        entra(QStringLiteral("LIB"), QStringLiteral("0"), menu.get());
         Apta a;
         a.data = QDate(2020, 2, 18);
         a.autoExclusao = QStringLiteral("S");
@@ -370,7 +370,7 @@ private slots:
     // is "already released". A unit of a donation not passed is never released.
     void rotina2PeloMenu()
     {
-        const int usuario = entra(QStringLiteral("LIB2"), QString(), menu.get());
+        const int usuario = entra(QStringLiteral("LIB2"), QStringLiteral("0"), menu.get());
         const int c = doacao();
         const int nb = nBolsa(c);
         const int ch = componente(c, 2, QStringLiteral("Pendente"), 290, 1);
