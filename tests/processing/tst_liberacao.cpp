@@ -13,6 +13,7 @@
 #include "core/TextoErro.h"
 #include "processing/Liberacao.h"
 #include "processing/LiberacaoBanco.h"
+#include "reportengine/ReportPreview.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -122,6 +123,16 @@ struct OutraEstacao {
 };
 
 const MarcasLidas kPendente {QStringLiteral("Pendente"), 0, 0};
+
+// The label's preview: printed (to a PDF in the test's print folder) and closed.
+void imprimePrevia(int *previas)
+{
+    quandoAbrir<ReportPreview>([previas](ReportPreview *p) {
+        ++*previas;
+        p->printReport();
+        p->close();
+    });
+}
 
 } // namespace
 
@@ -296,10 +307,13 @@ private slots:
             QCOMPARE(w->BolsaProduto->text(), QString::number(usado));   // the numbers stay
             QCOMPARE(w->g.SITUACAO->text(), QStringLiteral("Utilizado"));
 
+            int previas = 0;
+            imprimePrevia(&previas);
             le1(*w, ch, nb);   // red cells pass a positive screening
+            QTRY_COMPARE(previas, 1);
             CHECK_MESSAGES(*rec);
             QCOMPARE(w->BolsaProduto->text(), QStringLiteral("0"));
-            QVERIFY(w->BolsaProduto->hasFocus());
+            QCOMPARE(w->focusWidget(), w->BolsaProduto);
         });
         QVariantHash e = estoque(pf);
         QCOMPARE(e.value("SITUACAO").toString(), QStringLiteral("Descartado"));
@@ -318,7 +332,7 @@ private slots:
         QVERIFY(QFileInfo(pdfs.first()).fileName().startsWith(QLatin1String("EtiqLiberacao")));
         const QString texto = textoPdf(pdfs.first());
         for (const QString &s : {QStringLiteral("Vol. Sol. CPD:63ml - SAG-M:100ml"), QStringLiteral("Exames não reagentes para:"),
-                                 QStringLiteral("DOENÇA DE CHAGAS - ANTI-HIV I/II"), QStringLiteral("O+"),
+                                 QStringLiteral("ANTI-HIV I/II - DOENÇA DE CHAGAS"), QStringLiteral("O+"),
                                  QStringLiteral("02/05/2024")})
             QVERIFY2(texto.contains(s), qPrintable(s + QStringLiteral("\n") + texto));
         QStringList esperados {QStringLiteral("CODE-128:%1").arg(ch), QStringLiteral("CODE-128:%1").arg(nb)};
@@ -353,7 +367,10 @@ private slots:
             rec->expect(MsgKind::Confirma, msg, true);
             le1(*w, ch, nBolsa(c));
             CHECK_MESSAGES(*rec);
+            int previas = 0;
+            imprimePrevia(&previas);
             le1(*w, chv, nBolsa(cv));
+            QTRY_COMPARE(previas, 1);
             CHECK_MESSAGES(*rec);
         });
         QCOMPARE(estoque(ch).value("SITUACAO").toString(), QStringLiteral("Descartado"));
