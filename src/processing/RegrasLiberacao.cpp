@@ -65,8 +65,8 @@ DecisaoLiberacao decideLiberacao1(const LinhaLiberacao &l, const QList<LinhaSoro
         return d;
     }
     if (l.anticorpo1 != QLatin1String("Negativo") && (l.codProduto == produto::CP || l.codProduto == produto::PF)) {
-        DecisaoLiberacao d = recusa(QStringLiteral("Atenção! Produto será Descartado.\rPesquisa de Anticorpo "
-                                                   "Irregular com resultado Positivo. Confirma?"),
+        DecisaoLiberacao d = recusa(QStringLiteral(
+                                        "Atenção! Produto será Descartado.\rPesquisa de Anticorpo Irregular com resultado Positivo. Confirma?"),
                                     A::ConfirmaDescarte);
         d.motivoDescarte = kMotivoDescarteAnticorpo;
         return d;
@@ -76,8 +76,8 @@ DecisaoLiberacao decideLiberacao1(const LinhaLiberacao &l, const QList<LinhaSoro
     if (l.situacao == QLatin1String("Fracionada"))
         return recusa(QStringLiteral("Atenção! Produto Fracionado."));
     if (l.situacao != QLatin1String("Pendente") && l.situacao != QLatin1String("Liberada"))
-        return recusa(QStringLiteral("Atenção! Produto não pode ser liberado, Situação direfente de Pendente ou "
-                                     "Liberada\rConsulte o Histórico em Atendimento Ambulatórial."),
+        return recusa(QStringLiteral(
+                          "Atenção! Produto não pode ser liberado, Situação direfente de Pendente ou Liberada\rConsulte o Histórico em Atendimento Ambulatórial."),
                       A::RecusaMantem);
     DecisaoLiberacao d;
     d.acao = A::Libera;
