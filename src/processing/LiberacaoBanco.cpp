@@ -47,6 +47,7 @@ void DescartaNaLiberacao(db::Transaction &tr, int codEstoque, const MarcasLidas 
     db::Query q(tr, QStringLiteral("update Estoque set SITUACAO = 'Descartado', DTBAIXA = :xData, "
                                    "MOTIVODESCARTE = :xMotivo, OP_DESCARTE = :xOperador "
                                    "where CODESTOQUE = :xCod and SITUACAO = :xSituacao "
+                                   "and SITUACAO in ('Pendente', 'Liberada') "
                                    "and coalesce(LIBERACAO, 0) = :xLib and coalesce(LIBERACAO2, 0) = :xLib2"));
     q.bind(QStringLiteral("xData"), data)
         .bind(QStringLiteral("xMotivo"), motivo)

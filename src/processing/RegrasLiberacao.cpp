@@ -58,13 +58,16 @@ DecisaoLiberacao decideLiberacao1(const LinhaLiberacao &l, const QList<LinhaSoro
         return recusa(QStringLiteral("Rotina 2 do Fracionamento não realizada!"));
     if (l.gs.trimmed().isEmpty())
         return recusa(QStringLiteral("Bolsa sem lançar na ImunoHematologia!"));
-    if (l.autoExclusao == QLatin1String("S")) {
+    // only a unit still in the release flow can be discarded here: a unit already discarded,
+    // split or issued keeps its situation and gets the situation's message below
+    const bool noFluxo = l.situacao == QLatin1String("Pendente") || l.situacao == QLatin1String("Liberada");
+    if (noFluxo && l.autoExclusao == QLatin1String("S")) {
         DecisaoLiberacao d = recusa(QStringLiteral("Atenção! Produto será Descartado.\rBolsa com Auto-Exclusão. Confirma?"),
                                     A::ConfirmaDescarte);
         d.motivoDescarte = kMotivoDescarteAutoExclusao;
         return d;
     }
-    if (l.anticorpo1 != QLatin1String("Negativo") && (l.codProduto == produto::CP || l.codProduto == produto::PF)) {
+    if (noFluxo && l.anticorpo1 != QLatin1String("Negativo") && (l.codProduto == produto::CP || l.codProduto == produto::PF)) {
         DecisaoLiberacao d = recusa(QStringLiteral(
                                         "Atenção! Produto será Descartado.\rPesquisa de Anticorpo Irregular com resultado Positivo. Confirma?"),
                                     A::ConfirmaDescarte);

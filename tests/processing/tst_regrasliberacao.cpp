@@ -111,6 +111,15 @@ private slots:
         QTest::newRow("PAI positiva plaquetas") << l << kNegativas << A::ConfirmaDescarte << anticorpo << 150;
         l.codProduto = 2;
         QTest::newRow("PAI positiva hemácias passa") << l << kNegativas << A::Libera << QString() << 0;
+        l = apta(); l.autoExclusao = QStringLiteral("S"); l.situacao = QStringLiteral("Descartado");
+        QTest::newRow("auto-exclusão já descartada não se descarta de novo")
+            << l << kNegativas << A::Recusa << QStringLiteral("Atenção! Produto Descartado.") << 0;
+        l = apta(); l.anticorpo1 = QStringLiteral("Positivo"); l.codProduto = 4; l.situacao = QStringLiteral("Utilizado");
+        QTest::newRow("PAI positiva em plasma já usado")
+            << l << kNegativas << A::RecusaMantem
+            << QStringLiteral("Atenção! Produto não pode ser liberado, Situação direfente de Pendente ou "
+                              "Liberada\rConsulte o Histórico em Atendimento Ambulatórial.")
+            << 0;
         l = apta(); l.situacao = QStringLiteral("Descartado");
         QTest::newRow("descartado") << l << kNegativas << A::Recusa << QStringLiteral("Atenção! Produto Descartado.") << 0;
         l.situacao = QStringLiteral("Fracionada");
