@@ -1,10 +1,13 @@
 #include "ProcessingWindows.h"
 #include "Fracionamento.h"
 #include "Fracionamento2.h"
+#include "Liberacao.h"
 #include "core/Janelas.h"
 
 void registerProcessingWindows()
 {
     registerWindow<TfrmFracionamento>();
     registerWindow<TfrmFracionamento2>();
+    registerWindow<TfrmLiberacao>();
+    registerWindow<TfrmLiberacao2>();
 }

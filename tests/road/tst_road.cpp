@@ -38,6 +38,8 @@
 #include <QInputDialog>
 #include "processing/Fracionamento.h"
 #include "processing/Fracionamento2.h"
+#include "processing/Liberacao.h"
+#include "reportengine/ReportPreview.h"
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -592,6 +594,61 @@ private slots:
         QCOMPARE(conta(QStringLiteral("select SoroLib from Doacoes where Controle = :x"), codDoacao), 1);
         QCOMPARE(valor(QStringLiteral("select DataSoroLib from Doacoes where Controle = :x"), codDoacao).toDate(),
                  DM->DataSistema);
+    }
+
+    // Release: the red cells split and weighed before, with the serology conferred, pass
+    // routine 1 (first mark and the release label, previewed and printed) and the cross-check
+    // of routine 2 with the label's bag number; the unit becomes "Liberada".
+    void liberacaoDasHemacias()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        const int ch = valor(QStringLiteral("select first 1 CodEstoque from Estoque where CodDoacao = :x and CodProduto = 2 "
+                                            "and Situacao = 'Pendente' order by CodEstoque"), codDoacao).toInt();
+        QVERIFY(ch > 0);
+        QCOMPARE(valor(QStringLiteral("select Status from Doacoes where Controle = :x"), codDoacao).toString(),
+                 QStringLiteral("L"));
+        auto le = [](QLineEdit *e, int n) {
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, QString::number(n));
+            QTest::keyClick(e, Qt::Key_Return);
+        };
+        {
+            TfrmLiberacao w;
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            int previas = 0;
+            quandoAbrir<ReportPreview>([&previas](ReportPreview *p) {
+                ++previas;
+                p->printReport();
+                p->close();
+            });
+            le(w.BolsaProduto, ch);
+            le(w.BolsaColeta, nBolsa);
+            QTRY_COMPARE(previas, 1);
+            CHECK_MESSAGES(*rec);
+            QCOMPARE(w.BolsaProduto->text(), QStringLiteral("0"));
+            w.close();
+        }
+        QCOMPARE(valor(QStringLiteral("select Liberacao from Estoque where CodEstoque = :x"), ch).toInt(), 1);
+        {
+            TfrmLiberacao2 w;
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            rec->expect(MsgKind::Aviso, QStringLiteral("Bolsa Liberada!"));
+            le(w.BolsaExterna, nBolsa);
+            le(w.BolsaProduto, ch);
+            le(w.BolsaColeta, nBolsa);
+            QTRY_VERIFY(rec->problems().isEmpty() && w.BolsaExterna->text() == QLatin1String("0"));
+            CHECK_MESSAGES(*rec);
+            w.close();
+        }
+        QCOMPARE(valor(QStringLiteral("select Situacao || Liberacao2 from Estoque where CodEstoque = :x"), ch).toString(),
+                 QStringLiteral("Liberada1"));
+        QCOMPARE(valor(QStringLiteral("select DataLib from Estoque where CodEstoque = :x"), ch).toDate(), DM->DataSistema);
     }
 
     // Administration: the bag is found by its number with every step it went through; the
