@@ -205,7 +205,28 @@ namespace {
 void (*g_afterAttach)() = nullptr;
 }
 
-void Database::setAfterAttach(void (*hook)()) { g_afterAttach = hook; }
+void Database::setAfterAttach(void (*hook)())
+{
+    g_afterAttach = hook;
+    if (!hook)
+        return;
+    // The client library puts its own SIGINT/SIGTERM handlers in place on its first
+    // attachment attempt, even one that fails. Have that happen now, with a path that
+    // cannot open, so that a signal arriving while the first real database is being
+    // created or attached already finds the program's handlers.
+    static bool primed = false;
+    if (!primed) {
+        primed = true;
+        IMaster *m = fb::master();
+        CheckStatusWrapper status(m->getStatus());
+        IProvider *prov = m->getDispatcher();
+        if (IAttachment *a = prov->attachDatabase(&status, "", 0, nullptr))
+            a->release();
+        prov->release();
+        status.dispose();
+    }
+    hook();
+}
 
 void Database::attach(const ConnectParams &params, bool create)
 {

@@ -84,7 +84,7 @@ public:
     // Deletes the database this object is connected to (and disconnects).
     void drop();
 
-    // Called after every attempt to attach or create, successful or not (the
+    // Called now and after every attempt to attach or create, successful or not (the
     // programs put their signal handlers back in place there).
     static void setAfterAttach(void (*hook)());
 
