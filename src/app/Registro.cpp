@@ -8,6 +8,7 @@
 #include "reports/AdminWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
+#include "stock/StockWindows.h"
 #include "transfusion/TransfusionWindows.h"
 
 // Each library registers its own windows.
@@ -23,4 +24,5 @@ void registraJanelas()
     registerProcessingWindows();
     registerAdminWindows();
     registerTransfusionWindows();
+    registerStockWindows();
 }

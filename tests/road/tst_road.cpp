@@ -52,6 +52,8 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
+#include "stock/Estoque.h"
+#include "stock/ManutencaoEstoque.h"
 
 using namespace aux;
 
@@ -796,6 +798,78 @@ private slots:
         QCOMPARE(valor(QStringLiteral("select Situacao from Transfusoes where Controle = :x"), t).toString(),
                  QStringLiteral("Concluida"));
         w.close();
+    }
+    // Stock: the released red cells go into a refrigerator of this unit and come out again,
+    // by keys in the maintenance window; the stock card's detail shows where the bag is.
+    void estoqueGuardaERetiraAsHemacias()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        const int ch = valor(QStringLiteral("select first 1 CodEstoque from Estoque where CodDoacao = :x and CodProduto = 2 "
+                                            "and Situacao = 'Liberada' and Liberacao2 = 1 order by CodEstoque"),
+                             codDoacao).toInt();
+        QVERIFY(ch > 0);
+        {
+            db::Query q(DM->Transacao1, QStringLiteral("insert into Equipamento_Estoque (Id_Equipamento, Equipamento, "
+                                                       "Id_Und_Transf, Bolsa_Tipo) values (gen_id(Id_Equipamento, 1), "
+                                                       "'Geladeira de Hemácias', :u, 'L')"));
+            q.bind(QStringLiteral("u"), DM->IdUnidadeTransfusional).exec();
+            DM->Transacao1.commitRetaining();
+        }
+        auto localizacao = [&]() {
+            TfrmEstoque f;
+            f.show();
+            f.activateWindow();
+            if (!QTest::qWaitForWindowActive(&f))
+                return QStringLiteral("?");
+            QTest::keyClick(f.ListaSituacao, Qt::Key_F2);
+            const QAbstractItemModel *m = f.grdResumo->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 0).data().toString().startsWith(QLatin1String("Concentrado de Hem"))) {
+                    f.grdResumo->setFocus();
+                    f.grdResumo->setCurrentIndex(m->index(r, 7));   // O+
+                    QTest::keyClick(f.grdResumo, Qt::Key_Return);
+                }
+            const QAbstractItemModel *d = f.grdDetalhe->model();
+            for (int r = 0; r < d->rowCount(); ++r)
+                if (d->index(r, 0).data().toInt() == nBolsa)
+                    return d->index(r, 4).data().toString();
+            return QStringLiteral("?");
+        };
+
+        TfrmManutencao_Estoque w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto executa = [&] {
+            w.BolsaProduto->setFocus();
+            w.BolsaProduto->selectAll();
+            QTest::keyClicks(w.BolsaProduto, QString::number(ch));
+            QTest::keyClick(w.BolsaProduto, Qt::Key_Return);
+            w.BolsaColeta->selectAll();
+            QTest::keyClicks(w.BolsaColeta, QString::number(nBolsa));
+            QTest::keyClick(w.BolsaColeta, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);   // the search-and-execute button
+        };
+        escolhe(w.listaEquipamento, QStringLiteral("Geladeira de Hem"));
+        rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Confirma operação de manutenção de estoque?"), true);
+        executa();
+        CHECK_MESSAGES(*rec);
+        QVERIFY(valor(QStringLiteral("select Id_Equipamento_Estoque from Estoque where CodEstoque = :x"), ch).toInt() > 0);
+        QVERIFY(!valor(QStringLiteral("select Entrada_Estoque from Estoque where CodEstoque = :x"), ch).isNull());
+        QCOMPARE(localizacao(), QStringLiteral("Geladeira de Hemácias"));
+
+        w.rbSaida->setFocus();
+        QTest::keyClick(w.rbSaida, Qt::Key_Space);
+        rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Confirma operação de manutenção de estoque?"), true);
+        executa();
+        CHECK_MESSAGES(*rec);
+        QVERIFY(valor(QStringLiteral("select Id_Equipamento_Estoque from Estoque where CodEstoque = :x"), ch).isNull());
+        QVERIFY(!valor(QStringLiteral("select Saida_Estoque from Estoque where CodEstoque = :x"), ch).isNull());
+        QCOMPARE(valor(QStringLiteral("select Situacao from Estoque where CodEstoque = :x"), ch).toString(),
+                 QStringLiteral("Liberada"));
+        w.close();
+        QCOMPARE(localizacao(), QString());
     }
 };
 
