@@ -256,6 +256,8 @@ void TfrmEstoque::mostraDetalhe(int linha, int coluna)
     lblTipagem->setText(titulo);
     const Tipagem t = separaTipagem(titulo);
     qrDetalhe.close();
+    if (!titulosTipagem().contains(titulo))
+        return;   // the product or total column: no blood type, no bags
     // the row's own situation: the filter may be a pattern
     qrDetalhe.setParam(QStringLiteral("xSituacao"), l.situacao);
     qrDetalhe.setParam(QStringLiteral("xUnidade"), unidadeEscolhida());

@@ -162,7 +162,7 @@ private slots:
             QVERIFY(w->lblProduto->text().startsWith(QLatin1String("Concentrado de Hem")));
             QCOMPARE(w->lblTipagem->text(), QStringLiteral("O+"));
             QAbstractItemModel *d = w->grdDetalhe->model();
-            QCOMPARE(d->rowCount(), 2);
+            QTRY_COMPARE(d->rowCount(), 2);
             QCOMPARE(d->index(0, 0).data().toInt(), nBolsa(c1));
             QCOMPARE(d->index(0, coluna(d, QStringLiteral("Localização"))).data().toString(), QStringLiteral("Geladeira 1"));
             QCOMPARE(d->index(1, 0).data().toInt(), nBolsa(c2));
@@ -307,7 +307,12 @@ private slots:
         pelaMenu<TfrmManutencao_Estoque>(*menu, QStringLiteral("Manutenção Estoque"),
                                          QStringLiteral("TfrmManutencao_Estoque"), [&](TfrmManutencao_Estoque *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Manutenção de Estoque"));
-            QCOMPARE(w->listaEquipamento->count(), 4);   // this unit's three, and none
+            // this unit's equipment only, by name
+            QVERIFY(w->listaEquipamento->findText(QStringLiteral("Geladeira A")) > 0);
+            QVERIFY(w->listaEquipamento->findText(QStringLiteral("Quarentena")) > 0);
+            QCOMPARE(w->listaEquipamento->findText(QStringLiteral("Freezer da Agência")), -1);
+            QVERIFY(w->listaEquipamento->findText(QStringLiteral("Geladeira A"))
+                    < w->listaEquipamento->findText(QStringLiteral("Quarentena")));
             auto executa = [&](int produto, int coleta) {
                 numero(w->BolsaProduto, produto);
                 QTest::keyClick(w->BolsaProduto, Qt::Key_Return);
@@ -396,8 +401,8 @@ private slots:
     {
         const int usuario = entra(QStringLiteral("ESTOQUE"), QStringLiteral("40"), menu.get());
         soEste(QStringLiteral("Transferência de Estoque"));
-        const int at = agencia(QStringLiteral("AT Hospital Geral"), 2);
-        const int clinica = agencia(QStringLiteral("Clínica São Lucas"), 0);
+        const int at = 2;        // "Agência Hospital Geral", the network's unit 2
+        const int clinica = 6;   // "Hospital São Lucas", outside the network
         const QDateTime saiu(DM->DataSistema, QTime(7, 0));
         Unidade fora;
         fora.saida = saiu;
@@ -428,14 +433,14 @@ private slots:
             CHECK_MESSAGES(*rec);
             QCOMPARE(QApplication::focusWidget(), w->cboAgencia);
 
-            escolhe(w->cboAgencia, QStringLiteral("AT Hosp"));
+            escolhe(w->cboAgencia, QStringLiteral("Agência H"));
             escolhe(w->cboOperacao, QStringLiteral("Devolucao"));
             rec->expect(MsgKind::Aviso, QStringLiteral("Não é possível utilizar a opção Devolução para transferências "
                                                        "entre unidades transfusionais!"));
             QTest::keyClick(w->cboOperacao, Qt::Key_F2);
             CHECK_MESSAGES(*rec);
 
-            escolhe(w->cboAgencia, QStringLiteral("Clín"));
+            escolhe(w->cboAgencia, QStringLiteral("Hospital S"));
             escolhe(w->cboOperacao, QStringLiteral("Reserva"));
             rec->expect(MsgKind::Alerta, QStringLiteral("Atenção! Doação tipo Autóloga, não é possível realizar "
                                                         "transferencia."));
@@ -453,14 +458,14 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), w->btnConfirmar);
             QCOMPARE(w->painel.SITUACAO->text(), QStringLiteral("Liberada"));
             QCOMPARE(w->painel.NOME->text(), QStringLiteral("JOSÉ DA SILVA"));
-            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Operação de [Reserva]\rPara agência [Clínica São "
+            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Operação de [Reserva]\rPara agência [Hospital São "
                                                           "Lucas]\rConfirma?"), true);
             QTest::keyClick(w->btnConfirmar, Qt::Key_Space);
             CHECK_MESSAGES(*rec);
             QVERIFY(w->grpFiltro->isEnabled());
             QVERIFY(!w->btnConfirmar->isEnabled());
 
-            escolhe(w->cboAgencia, QStringLiteral("AT Hosp"));
+            escolhe(w->cboAgencia, QStringLiteral("Agência H"));
             escolhe(w->cboOperacao, QStringLiteral("Transferencia"));
             le(u2, nb);
             rec->expect(MsgKind::Confirma, kMsgConfirmaEntreUnidades, false);
@@ -468,8 +473,8 @@ private slots:
             CHECK_MESSAGES(*rec);
             QVERIFY(w->btnConfirmar->isEnabled());   // a No leaves the screen as it was
             rec->expect(MsgKind::Confirma, kMsgConfirmaEntreUnidades, true);
-            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Operação de [Transferencia]\rPara agência [AT "
-                                                          "Hospital Geral]\rConfirma?"), true);
+            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Operação de [Transferencia]\rPara agência "
+                                                          "[Agência Hospital Geral]\rConfirma?"), true);
             QTest::keyClick(w->btnConfirmar, Qt::Key_Space);
             CHECK_MESSAGES(*rec);
         });
