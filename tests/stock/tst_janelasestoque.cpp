@@ -166,6 +166,7 @@ private slots:
             QCOMPARE(d->index(0, 0).data().toInt(), nBolsa(c1));
             QCOMPARE(d->index(0, coluna(d, QStringLiteral("Localização"))).data().toString(), QStringLiteral("Geladeira 1"));
             QCOMPARE(d->index(1, 0).data().toInt(), nBolsa(c2));
+            w->grab().save(QDir::tempPath() + QStringLiteral("/cruorix-ficha-estoque.png"));
             // the product column matches no type: no bags
             w->grdResumo->setCurrentIndex(m->index(ch, 0));
             QTest::keyClick(w->grdResumo, Qt::Key_Return);
