@@ -849,7 +849,8 @@ private slots:
             w.BolsaColeta->selectAll();
             QTest::keyClicks(w.BolsaColeta, QString::number(nBolsa));
             QTest::keyClick(w.BolsaColeta, Qt::Key_Return);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);   // the search-and-execute button
+            QCOMPARE(QApplication::focusWidget(), w.btnExecutar);   // Enter moved on to the search-and-execute button
+            QTest::keyClick(w.btnExecutar, Qt::Key_Space);
         };
         escolhe(w.listaEquipamento, QStringLiteral("Geladeira de Hem"));
         rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Confirma operação de manutenção de estoque?"), true);
@@ -859,6 +860,8 @@ private slots:
         QVERIFY(!valor(QStringLiteral("select Entrada_Estoque from Estoque where CodEstoque = :x"), ch).isNull());
         QCOMPARE(localizacao(), QStringLiteral("Geladeira de Hemácias"));
 
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         w.rbSaida->setFocus();
         QTest::keyClick(w.rbSaida, Qt::Key_Space);
         rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Confirma operação de manutenção de estoque?"), true);
