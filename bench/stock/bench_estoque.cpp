@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "db/Query.h"
 #include "stock/Estoque.h"
+#include "stock/EstoqueBanco.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,14 +50,25 @@ double motor(const QString &situacao, int *linhas)
     return t.nsecsElapsed() / 1e6;
 }
 
-// The window: created, the situation chosen, F2, and painted.
-double janela(const QString &situacao, int *linhas)
+// The program's own read of the card (the procedure through the stock rules, summed).
+double regras(const QString &situacao)
+{
+    QElapsedTimer t;
+    t.start();
+    estoque::ResumoEstoque(DM->Transacao1, {situacao, false, 0, 0});
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The window: created, the situation chosen, F2, and painted. *abrir: the part before F2.
+double janela(const QString &situacao, int *linhas, double *abrir)
 {
     QElapsedTimer t;
     t.start();
     TfrmEstoque w;
     w.resize(980, 640);
     w.show();
+    QApplication::processEvents();
+    *abrir = t.nsecsElapsed() / 1e6;
     w.ListaSituacao->setCurrentText(situacao);
     QTest::keyClick(w.ListaSituacao, Qt::Key_F2);
     QApplication::processEvents();
@@ -97,14 +109,18 @@ int main(int argc, char **argv)
     for (const QString &sit : {QStringLiteral("Liberada"), QStringLiteral("Pendente"), QStringLiteral("Descartado")}) {
         int lm = 0, lj = 0;
         motor(sit, &lm);   // warm the cache once
-        QList<double> tm, tj;
+        QList<double> tm, tj, ta, tr;
         for (int i = 0; i < kVezes; ++i) {
+            double a = 0;
             tm << motor(sit, &lm);
-            tj << janela(sit, &lj);
+            tj << janela(sit, &lj, &a);
+            ta << a;
+            tr << regras(sit);
         }
         const double m = mediana(tm), j = mediana(tj);
-        std::printf("%-12s window %8.1f ms   procedure %8.1f ms   ratio %.2f   rows %d/%d\n", qPrintable(sit), j, m,
-                    m > 0 ? j / m : 0.0, lj, lm);
+        std::printf("%-12s window %8.1f ms (opening %.1f, program's read %.1f)   procedure %8.1f ms   ratio %.2f   "
+                    "rows %d/%d\n",
+                    qPrintable(sit), j, mediana(ta), mediana(tr), m, m > 0 ? j / m : 0.0, lj, lm);
     }
     return 0;
 }
