@@ -13,6 +13,7 @@
 #include "stock/BxEstoque.h"
 #include "stock/Descarte.h"
 #include "stock/Estoque.h"
+#include "stock/EstoqueBanco.h"
 #include "stock/GraficoEstoque.h"
 #include "stock/ManutencaoEstoque.h"
 #include "stock/Transferencia.h"
@@ -410,7 +411,7 @@ private slots:
         fora.entrada = saiu.addSecs(-3600);
         const int c = doacaoApta();
         const int nb = nBolsa(c);
-        const int u1 = unidade(c, fora), u2 = unidade(c, fora);
+        const int u1 = unidade(c, fora), u2 = unidade(c, fora), u4 = unidade(c, fora);
         Unidade guardada;
         guardada.entrada = saiu;
         const int u3 = unidade(c, guardada);
@@ -478,7 +479,27 @@ private slots:
                                                           "[Agência Hospital Geral]\rConfirma?"), true);
             QTest::keyClick(w->btnConfirmar, Qt::Key_Space);
             CHECK_MESSAGES(*rec);
+
+            // found here, then reserved by another workstation before "Confirmar": this one is told
+            escolhe(w->cboAgencia, QStringLiteral("Hospital S"));
+            escolhe(w->cboOperacao, QStringLiteral("Reserva"));
+            le(u4, nb);
+            QVERIFY(w->btnConfirmar->isEnabled());
+            OutraEstacao b(env->dbPath);
+            RegistraTransferencia(b.tr, {u4, {clinica, QStringLiteral("Hospital São Lucas"), 0}, kReserva,
+                                         QStringLiteral("Liberada"), 1, QVariant(), 99, DM->DataSistema});
+            b.tr.commit();
+            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Operação de [Reserva]\rPara agência [Hospital São "
+                                                          "Lucas]\rConfirma?"), true);
+            rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
+            QTest::keyClick(w->btnConfirmar, Qt::Key_Space);
+            CHECK_MESSAGES(*rec);
+            QVERIFY(!w->btnConfirmar->isEnabled());
+            QCOMPARE(w->BolsaProduto->text(), QStringLiteral("0"));
         });
+        QCOMPARE(conta(QStringLiteral("select count(*) from TRANSFERENCIAS where CODESTOQUE = :x and OP_TRANSFERENCIA = 99"),
+                       u4), 1);
+        QCOMPARE(conta(QStringLiteral("select count(*) from TRANSFERENCIAS where CODESTOQUE = :x"), u4), 1);
         QVariantHash e = linhaEstoque(u1);
         QCOMPARE(e.value("SITUACAO").toString(), QStringLiteral("Transferido"));
         QCOMPARE(e.value("DTBAIXA").toDate(), DM->DataSistema);
@@ -491,6 +512,8 @@ private slots:
         QCOMPARE(q.row(), (QVariantList {u1, clinica, QStringLiteral("Reserva"), usuario}));
         q.next();
         QCOMPARE(q.row(), (QVariantList {u2, at, QStringLiteral("Transferencia"), usuario}));
+        q.next();
+        QCOMPARE(q.value(0).toInt(), u4);   // the other workstation's
         QVERIFY(!q.next());
         QCOMPARE(linhaEstoque(autologa).value("SITUACAO").toString(), QStringLiteral("Liberada"));
     }
@@ -507,7 +530,7 @@ private slots:
         fora.entrada = saiu.addSecs(-3600);
         const int c = doacaoApta(4, 1, 1, QStringLiteral("ANA MARIA PEREIRA"));
         const int nb = nBolsa(c);
-        const int u = unidade(c, fora);
+        const int u = unidade(c, fora), u2 = unidade(c, fora);
         Unidade guardada;
         guardada.entrada = saiu;
         const int g = unidade(c, guardada);
@@ -551,7 +574,27 @@ private slots:
             rec->expect(MsgKind::Alerta, QStringLiteral("Atenção! Bolsa já Descartada."));
             le(u, nb);
             CHECK_MESSAGES(*rec);
+
+            // F12 gives up: the filter again, nothing written
+            le(u2, nb);
+            QVERIFY(!w->grpFiltro->isVisible());
+            QTest::keyClick(w->cboMotivo, Qt::Key_F12);
+            QVERIFY(w->grpFiltro->isVisible());
+            QCOMPARE(QApplication::focusWidget(), w->BolsaProduto);
+            QCOMPARE(linhaEstoque(u2).value("SITUACAO").toString(), QStringLiteral("Liberada"));
+            // found here, discarded by another workstation before F11: this one is told
+            le(u2, nb);
+            OutraEstacao b(env->dbPath);
+            DescartaBolsa(b.tr, u2, QStringLiteral("Liberada"), 101, 99, DM->DataSistema);
+            b.tr.commit();
+            escolhe(w->cboMotivo, QStringLiteral("Bolsa r"));
+            rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
+            QTest::keyClick(w->cboMotivo, Qt::Key_F11);
+            CHECK_MESSAGES(*rec);
+            QVERIFY(w->grpFiltro->isVisible());
         });
+        QCOMPARE(linhaEstoque(u2).value("MOTIVODESCARTE").toInt(), 101);
+        QCOMPARE(linhaEstoque(u2).value("OP_DESCARTE").toInt(), 99);
         QVariantHash e = linhaEstoque(u);
         QCOMPARE(e.value("SITUACAO").toString(), QStringLiteral("Descartado"));
         QCOMPARE(e.value("MOTIVODESCARTE").toInt(), 102);
@@ -574,7 +617,7 @@ private slots:
             CHECK_MESSAGES(*rec);
             w->dtDescarte->setDate(DM->DataSistema);
             QTest::keyClick(w->btnMostrar, Qt::Key_Space);
-            QCOMPARE(w->lblTotal->text(), QStringLiteral("1"));
+            QCOMPARE(w->lblTotal->text(), QStringLiteral("2"));   // this one's discard and the other workstation's
             QCOMPARE(w->lblSetor->text(), QStringLiteral("Autoclavação"));
             QCOMPARE(w->lblResponsavel->text(), QStringLiteral("AUTOCLAVE"));
             QCOMPARE(w->grdBolsas->model()->index(0, 2).data().toString(), QStringLiteral("AMP"));
