@@ -1,11 +1,13 @@
 #include "Transfusoes.h"
 
 #include "EtiqTransfusoes.h"
+#include "ExportaTransfusao.h"
 #include "FichaTransfusional.h"
 #include "TransfusaoBanco.h"
 #include "core/DataModule.h"
 #include "core/GuardedWrite.h"
 #include "core/Messages.h"
+#include "core/TextoErro.h"
 #include "core/Ui.h"
 #include "db/Query.h"
 
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -152,6 +155,7 @@ TfrmTransfusoes::TfrmTransfusoes(QWidget *parent) : WindowBase(parent)
     connect(btnDesfazer, &QPushButton::clicked, this, &TfrmTransfusoes::desfazerFinalizacao);
     connect(btnEtiqueta, &QPushButton::clicked, this, &TfrmTransfusoes::imprimirEtiqueta);
     connect(btnFicha, &QPushButton::clicked, this, &TfrmTransfusoes::fichaTransfusional);
+    connect(btnExportar, &QPushButton::clicked, this, &TfrmTransfusoes::exportar);
     connect(pages, &QTabWidget::currentChanged, this, &TfrmTransfusoes::mudouAba);
     // the function keys the captions name
     bindKey(Qt::Key_F2, btnLocalizar);
@@ -837,8 +841,7 @@ void TfrmTransfusoes::atualizaComandos()
     btnNovo->setVisible(!editando && m_codPessoa != 0 && pages->currentIndex() == 0);
     btnFinalizar->setEnabled(!editando && temFicha && pendente);
     btnDesfazer->setEnabled(!editando && temFicha && !pendente);
-    // the transfusion export is not part of this window yet
-    btnExportar->setEnabled(false);
+    btnExportar->setEnabled(!editando && temFicha && !pendente);
     btnFicha->setEnabled(!editando && m_codTransfusao != 0);
     btnEtiqueta->setEnabled(!editando && m_codTransfusao != 0);
     chkTodas->setEnabled(!editando);
@@ -1424,4 +1427,32 @@ void TfrmTransfusoes::fichaTransfusional()
         return;
     TFichaTransfusional ficha;
     ficha.imprime(m_codTransfusao, chkTodas->isChecked());
+}
+
+TfrmTransfusoes::EscolheArquivo TfrmTransfusoes::escolheArquivo;
+
+void TfrmTransfusoes::exportar()
+{
+    if (m_codTransfusao == 0 || m_estado != Estado::Consulta)
+        return;
+    try {
+        // the situation as stored now: another workstation may have reopened the record
+        if (const QString recusa = recusaExportacao(DM->Transacao1, m_codTransfusao); !recusa.isEmpty()) {
+            msgAlerta(recusa);
+            return;
+        }
+        const QString proposto = nomeArquivoExportacao(m_codTransfusao, DM->DataHoraServidor());
+        const QString arquivo = escolheArquivo
+            ? escolheArquivo(this, proposto)
+            : QFileDialog::getSaveFileName(this, btnExportar->text(), proposto,
+                                           QStringLiteral("Arquivo XML (*.XML *.xml)"));
+        if (arquivo.isEmpty())
+            return;
+        const ResultadoExportacao r = exportaTransfusao(DM->Transacao1, m_codTransfusao, DM->config.codigoEntidade,
+                                                        DM->DataServidor(), arquivo);
+        if (!r.ok())
+            msgAlerta(r.mensagem);
+    } catch (const std::exception &e) {
+        msgAlerta(QStringLiteral("Erro: ") + textoErro(e));
+    }
 }

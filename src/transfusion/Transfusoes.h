@@ -3,6 +3,7 @@
 #include "core/WindowBase.h"
 
 #include <QVariantHash>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -91,6 +92,11 @@ public:
     void excluirProduto();
     void imprimirEtiqueta();
     void fichaTransfusional();
+    void exportar();   // "Exportar p/ Smart"
+
+    // The save dialog of the export (tests replace it): the path chosen from the proposed one, or empty.
+    using EscolheArquivo = std::function<QString(QWidget *parent, const QString &proposto)>;
+    static EscolheArquivo escolheArquivo;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

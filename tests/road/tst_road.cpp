@@ -49,6 +49,11 @@
 #include <QDateEdit>
 #include "transfusion/RegrasTransfusao.h"
 #include "transfusion/Transfusoes.h"
+#include "transfusion/AtendeAmbulatorio.h"
+#include "transfusion/ExportaTransfusao.h"
+#include <QTemporaryDir>
+#include <QGroupBox>
+#include <QFile>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -873,6 +878,66 @@ private slots:
                  QStringLiteral("Liberada"));
         w.close();
         QCOMPARE(localizacao(), QString());
+
+    // The finished record goes out as the export file, from the window's own command.
+    void transfusaoExportaOArquivo()
+    {
+        const int t = valor(QStringLiteral("select max(t.Controle) from Transfusoes t join PacienteDoador p on "
+                                           "p.Controle = t.CodPaciente where p.Nome = :x"),
+                            QStringLiteral("HELENA PACIENTE DA ESTRADA")).toInt();
+        QVERIFY(t > 0);
+        QTemporaryDir pasta;
+        QString proposto;
+        TfrmTransfusoes::escolheArquivo = [&](QWidget *, const QString &p) {
+            proposto = p;
+            return pasta.filePath(p);
+        };
+        auto *janela = new TfrmTransfusoes;
+        TfrmTransfusoes &w = *janela;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.edtMatricula->setFocus();
+        QTest::keyClicks(w.edtMatricula, valor(QStringLiteral("select CodPaciente from Transfusoes where Controle = :x"), t).toString());
+        QTest::keyClick(w.edtMatricula, Qt::Key_F2);
+        QCOMPARE(w.codTransfusao(), t);
+        QTest::keyClick(w.grdTransfusoes, Qt::Key_Return);
+        QVERIFY(w.btnExportar->isEnabled());
+        QTest::keyClick(w.btnExportar, Qt::Key_Space);
+        CHECK_MESSAGES(*rec);
+        TfrmTransfusoes::escolheArquivo = nullptr;
+        QVERIFY(proposto.startsWith(QStringLiteral("Exp_Cruorix_%1_").arg(t)));
+        QFile f(pasta.filePath(proposto));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromLatin1(f.readAll());
+        QVERIFY(xml.contains(QStringLiteral("nome=\"HELENA PACIENTE DA ESTRADA\"")));
+        QCOMPARE(xml.count(QStringLiteral("<amostra identificacao=\"CH\" material=\"Concentrado de Hemácias\">")), 1);
+        w.close();
+    }
+
+    // Ambulatory care: the donor's bag shows the patient who received its red cells.
+    void ambulatorioMostraOReceptor()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        auto *janela = new TfrmAtendeAmbulatorio;
+        TfrmAtendeAmbulatorio &w = *janela;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.edtBolsa->setFocus();
+        QTest::keyClicks(w.edtBolsa, QString::number(nBolsa));
+        QTest::keyClick(w.edtBolsa, Qt::Key_F2);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(w.codDoador(), codDoador);
+        QCOMPARE(w.codDoacao(), codDoacao);
+        QStringList receptores;
+        for (int r = 0; r < w.grdFracionamento->model()->rowCount(); ++r)
+            receptores << w.grdFracionamento->model()->index(r, 8).data().toString();
+        QVERIFY2(receptores.contains(QStringLiteral("HELENA PACIENTE DA ESTRADA")), qPrintable(receptores.join(u',')));
+        QTest::keyClick(&w, Qt::Key_F3);
+        QVERIFY(w.grpLocalizar->isVisible());
+        w.close();
     }
 };
 

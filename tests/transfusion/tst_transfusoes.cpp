@@ -3,6 +3,7 @@
 // by line (a refused one with its message), the line situation reaching stock, finishing and
 // reopening.
 #include "AuxTransfusao.h"
+#include "FichaExportacao.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
@@ -25,7 +26,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QFile>
+#include <QRegularExpression>
 
 using namespace auxtr;
 
@@ -309,6 +313,81 @@ private slots:
         QVERIFY(estoque(b.codEstoque, "CODTRANSFUSAO").isNull());
         QCOMPARE(valor(QStringLiteral("select Situacao from Trans_Produto where CodTransfusao = :x"), t).toString(), QStringLiteral("Devolvido"));
         w->close();
+    }
+
+    // "Exportar p/ Smart": only for a finished record; the name proposed from the server's
+    // clock; the file as the export writes it; a record reopened meanwhile at another
+    // workstation refused; a write failure told with the file's name.
+    void exportaFichaFinalizada()
+    {
+        criaFicha57();
+        QTemporaryDir pasta;
+        QStringList propostos;
+        QString destino;
+        TfrmTransfusoes::escolheArquivo = [&](QWidget *, const QString &proposto) {
+            propostos << proposto;
+            return destino;
+        };
+        auto *w = new TfrmTransfusoes;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->edtMatricula->setFocus();
+        QTest::keyClicks(w->edtMatricula, QStringLiteral("7001"));
+        QTest::keyClick(w->edtMatricula, Qt::Key_F2);
+        QCOMPARE(w->codTransfusao(), 57);
+        QCOMPARE(QApplication::focusWidget(), w->grdTransfusoes);
+        QTest::keyClick(w->grdTransfusoes, Qt::Key_Return);
+        QCOMPARE(w->pages->currentIndex(), 1);
+        QVERIFY(w->btnExportar->isVisible());
+        QVERIFY(w->btnExportar->isEnabled());
+
+        destino = pasta.filePath(QStringLiteral("saida.XML"));
+        const QDate hoje = DM->DataServidor();
+        w->btnExportar->setFocus();
+        QTest::keyClick(w->btnExportar, Qt::Key_Space);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(propostos.size(), 1);
+        const QRegularExpression nome(QStringLiteral("^Exp_Cruorix_57_(\\d{8})(\\d{6})\\.XML$"));
+        const auto m = nome.match(propostos.first());
+        QVERIFY2(m.hasMatch(), qPrintable(propostos.first()));
+        QCOMPARE(m.captured(1), hoje.toString(QStringLiteral("ddMMyyyy")));
+        QFile fixture(TestEnv::sourceDir() + QStringLiteral("/tests/transfusion/exportacao_tres_linhas.xml"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray esperado = fixture.readAll();
+        esperado.replace("data_geracao=\"10/05/2021\"",
+                         "data_geracao=\"" + hoje.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + '"');
+        QFile gravado(destino);
+        QVERIFY(gravado.open(QIODevice::ReadOnly));
+        QCOMPARE(gravado.readAll(), esperado);
+
+        // a folder that cannot hold the file
+        destino = pasta.filePath(QStringLiteral("saida.XML/dentro.XML"));
+        rec->expect(MsgKind::Alerta);
+        QTest::keyClick(w->btnExportar, Qt::Key_Space);
+        CHECK_MESSAGES(*rec);
+        QVERIFY2(rec->lastText().startsWith(QStringLiteral("Erro: não foi possível gravar o arquivo dentro.XML")),
+                 qPrintable(rec->lastText()));
+
+        // reopened at another workstation: refused before the dialog
+        exec(QStringLiteral("update Transfusoes set Situacao = 'Pendente' where Controle = 57"));
+        rec->expect(MsgKind::Alerta, QStringLiteral("Só é possível gerar arquivo para transfusão finalizada!"));
+        QTest::keyClick(w->btnExportar, Qt::Key_Space);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(propostos.size(), 2);
+        w->close();
+        TfrmTransfusoes::escolheArquivo = nullptr;
+
+        // a pending record: the command is disabled
+        auto *w2 = new TfrmTransfusoes;
+        w2->show();
+        QVERIFY(QTest::qWaitForWindowActive(w2));
+        w2->edtMatricula->setFocus();
+        QTest::keyClicks(w2->edtMatricula, QStringLiteral("7001"));
+        QTest::keyClick(w2->edtMatricula, Qt::Key_F2);
+        QTest::keyClick(w2->grdTransfusoes, Qt::Key_Return);
+        QCOMPARE(w2->pages->currentIndex(), 1);
+        QVERIFY(!w2->btnExportar->isEnabled());
+        w2->close();
     }
 };
 
