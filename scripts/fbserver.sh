@@ -3,6 +3,7 @@
 FB_TEST_PORT=${FB_TEST_PORT:-3055}
 FB_TEST_DIR=${FB_TEST_DIR:-/tmp/cruorix-fbserver}
 FB_TEST_USER=CRUORIX_TEST
+FB_TEST_ADMIN=CRUORIX_TEST_ADMIN
 
 fbserver_start() {
   local SUDO=
@@ -12,8 +13,11 @@ fbserver_start() {
   $SUDO mkdir -p "$FB_TEST_DIR/lock" "$FB_TEST_DIR/data"
   $SUDO chown -R firebird:firebird "$FB_TEST_DIR"
   $SUDO chmod 0777 "$FB_TEST_DIR/data"
-  # The login is created in the security database before the server opens it.
-  printf "create or alter user %s password '%s' using plugin Srp;\ncommit;\ngrant create database to user %s;\ncommit;\n" "$FB_TEST_USER" "$FB_TEST_PASSWORD" "$FB_TEST_USER" \
+  FB_TEST_ADMIN_PASSWORD=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' | head -c 16)
+  # The logins are created in the security database before the server opens it: the test
+  # login, and an administrator of the server's users (not SYSDBA) for server-setup's tests.
+  printf "create or alter user %s password '%s' using plugin Srp;\ncommit;\ngrant create database to user %s;\ncommit;\ncreate or alter user %s password '%s' grant admin role using plugin Srp;\ncommit;\ngrant create database to user %s;\ncommit;\n" \
+      "$FB_TEST_USER" "$FB_TEST_PASSWORD" "$FB_TEST_USER" "$FB_TEST_ADMIN" "$FB_TEST_ADMIN_PASSWORD" "$FB_TEST_ADMIN" \
     | $SUDO env FIREBIRD_LOCK="$FB_TEST_DIR/lock" runuser -u firebird -- \
         isql-fb -q -user SYSDBA /var/lib/firebird/3.0/system/security3.fdb >/dev/null
   $SUDO env FIREBIRD_LOCK="$FB_TEST_DIR/lock" runuser -u firebird -- \
@@ -26,6 +30,8 @@ fbserver_start() {
   export CRUORIX_TEST_SERVER="127.0.0.1/$FB_TEST_PORT:$FB_TEST_DIR/data"
   export CRUORIX_TEST_SERVER_USER=$FB_TEST_USER
   export CRUORIX_TEST_SERVER_PASSWORD=$FB_TEST_PASSWORD
+  export CRUORIX_TEST_SERVER_ADMIN=$FB_TEST_ADMIN
+  export CRUORIX_TEST_SERVER_ADMIN_PASSWORD=$FB_TEST_ADMIN_PASSWORD
 }
 
 fbserver_stop() {

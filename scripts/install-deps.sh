@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Cruorix needs. Usage: install-deps.sh [run|test]
+# Installs the Debian 12 packages Cruorix needs. Usage: install-deps.sh [run|package|test]
+#   run      build and run the program
+#   package  and build its Debian package (scripts/package.sh)
+#   test     and run the whole test suite (a Firebird server, a print server with a PDF queue,
+#            the tools that read printouts back)
 set -euo pipefail
 profile=${1:-run}
+case "$profile" in run|package|test) ;; *) echo "usage: install-deps.sh [run|package|test]" >&2; exit 2 ;; esac
 
 pkgs=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev
       firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
       libzint-dev libsodium-dev libxlsxwriter-dev fonts-dejavu-core
       qt6-translations-l10n)
+if [ "$profile" = package ] || [ "$profile" = test ]; then
+  pkgs+=(dpkg-dev file binutils)
+fi
 if [ "$profile" = test ]; then
-  pkgs+=(firebird3.0-server poppler-utils zbar-tools xvfb xauth unzip)
+  pkgs+=(firebird3.0-server poppler-utils zbar-tools xvfb xauth unzip
+         cups-daemon cups-client printer-driver-cups-pdf man-db)
 fi
 
 missing=()

@@ -5,16 +5,38 @@
 #include "db/Query.h"
 #include "db/Script.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <csignal>
 
+namespace {
+
+// An installed program keeps its data in <prefix>/share/cruorix beside <prefix>/lib/cruorix;
+// a program run from the build tree uses the checkout's folders.
+QString dataDir(const char *sub, const char *buildDefault)
+{
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/../../share/cruorix/") + QLatin1String(sub));
+    if (!QCoreApplication::applicationDirPath().isEmpty() && QFileInfo(installed).isDir())
+        return installed;
+    return QString::fromUtf8(buildDefault);
+}
+
+} // namespace
+
 QString schemaDir()
 {
     const QString env = qEnvironmentVariable("CRUORIX_SCHEMA_DIR");
-    return env.isEmpty() ? QStringLiteral(CRUORIX_SCHEMA_DIR_DEFAULT) : env;
+    return env.isEmpty() ? dataDir("schema", CRUORIX_SCHEMA_DIR_DEFAULT) : env;
+}
+
+QString templatesDir()
+{
+    return dataDir("templates", CRUORIX_TEMPLATES_DIR_DEFAULT);
 }
 
 Interrompido::Interrompido(int sinal)

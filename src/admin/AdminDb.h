@@ -7,8 +7,11 @@
 #include <functional>
 #include <stdexcept>
 
-// Folder of the schema scripts: CRUORIX_SCHEMA_DIR, else the one the program was built with.
+// Folder of the schema scripts: CRUORIX_SCHEMA_DIR, else the installed one
+// (<prefix>/share/cruorix/schema beside <prefix>/lib/cruorix), else the checkout's.
 QString schemaDir();
+// The report templates shipped with the program, found the same way (no variable).
+QString templatesDir();
 
 // Told how far a long piece of work went: the phase, and done out of total (rows,
 // statements, indexes).

@@ -1,4 +1,5 @@
 #include "Report.h"
+#include "AdminDb.h"
 #include "Console.h"
 #include "core/Sinais.h"
 #include "reports/DataRel.h"
@@ -10,7 +11,7 @@
 
 int runReportCommand(const QStringList &args)
 {
-    QString name, database, out, templates = QStringLiteral(CRUORIX_TEMPLATES_DIR_DEFAULT);
+    QString name, database, out, templates = templatesDir();
     QHash<QString, QString> params;
     const auto guarda = [](QString &onde) { return [&onde](const QString &v) { onde = v; return true; }; };
     const bool lido = leOpcoes(args,

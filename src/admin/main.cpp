@@ -5,6 +5,7 @@
 #include "ImportTyping.h"
 #include "InitDb.h"
 #include "Report.h"
+#include "ServerSetup.h"
 #include "core/Sinais.h"
 #include "db/Database.h"
 
@@ -22,6 +23,10 @@ int usage()
            "      creates a database from the schema scripts, with the administrator ADMIN\n"
            "      (password from CRUORIX_ADMIN_PASSWORD, or asked on the terminal); N demo persons,\n"
            "      0 to 10000000; --force replaces a file that no other program has open\n"
+           "  cruorix-admin server-setup --database HOST[/PORT]:PATH [--user NAME] [--host NAME] [--new-password]\n"
+           "      on the server, as its administrator (ISC_USER, ISC_PASSWORD): creates the database when\n"
+           "      it is not there, its own database user (default CRUORIX) with the rights the program\n"
+           "      needs, and prints the [BancodeDados] lines of the workstations' CRUORIX.INI\n"
            "  cruorix-admin report NAME --database PATH --out FILE [--param name=value]... [--templates DIR]\n"
            "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html)\n"
            "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
@@ -53,6 +58,8 @@ int main(int argc, char **argv)
     const QString cmd = args.takeFirst();
     if (cmd == QLatin1String("init-db"))
         return runInitDbCommand(args);
+    if (cmd == QLatin1String("server-setup"))
+        return runServerSetupCommand(args);
     if (cmd == QLatin1String("report"))
         return runReportCommand(args);
     if (cmd == QLatin1String("import-typing"))

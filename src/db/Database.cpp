@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "AttachRole.h"
 #include "FbInternal.h"
 #include "Log.h"
 
@@ -15,6 +16,17 @@
 using namespace Firebird;
 
 namespace db {
+
+namespace {
+QString &roleOfAttachments()
+{
+    static QString role;
+    return role;
+}
+} // namespace
+
+void setAttachRole(const QString &role) { roleOfAttachments() = role; }
+QString attachRole() { return roleOfAttachments(); }
 
 namespace fb {
 
@@ -249,6 +261,8 @@ void Database::attach(const ConnectParams &params, bool create)
         dpb->insertString(st, isc_dpb_user_name, params.user.toUtf8().constData());
         if (!params.password.isEmpty())
             dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
+        if (!attachRole().isEmpty())
+            dpb->insertString(st, isc_dpb_sql_role_name, attachRole().toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
         if (params.forcedWrites >= 0)

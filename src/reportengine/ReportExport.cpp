@@ -335,7 +335,15 @@ PrintResult print(const RenderedReport &report, const PrintOptions &options, QWi
     }
     QPrinter printer(QPrinter::HighResolution);
     if (!options.printerName.isEmpty()) {
-        printer.setPrinterName(options.printerName);
+        // a queue the system does not have would become a PDF without a file name; the dialog
+        // offers the printers there are instead
+        if (!QPrinterInfo::printerInfo(options.printerName).isNull()) {
+            printer.setPrinterName(options.printerName);
+        } else if (!options.showDialog) {
+            if (error)
+                *error = QStringLiteral("Impressora não disponível: %1").arg(options.printerName);
+            return PrintResult::Failed;
+        }
     } else if (QPrinterInfo::defaultPrinter().isNull() && !options.showDialog) {
         if (error)
             *error = QStringLiteral("Nenhuma impressora instalada para imprimir o relatório.");

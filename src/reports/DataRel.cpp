@@ -1,4 +1,5 @@
 #include "DataRel.h"
+#include "Impressoras.h"
 #include "core/DataModule.h"
 #include "reportengine/ReportPreview.h"
 
@@ -25,7 +26,11 @@ bool TDMRel::carrega(const QString &nome)
 {
     Relatorio.setTemplateFolder(DM->CaminhoRelatorios);
     Relatorio.setPdfFolder(DM->config.pastaImpressao);
-    return Relatorio.load(nome);
+    if (!Relatorio.load(nome))
+        return false;
+    // printed without the dialog: the workstation's queue for this kind of page
+    Relatorio.setPrinterName(filaPara(Relatorio.reportTemplate()->page.size, leImpressoras(DM->config.iniPath)));
+    return true;
 }
 
 bool TDMRel::imprime(ReportRunner::Device device, bool dialogo)

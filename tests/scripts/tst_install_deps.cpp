@@ -83,6 +83,8 @@ private slots:
         QTest::newRow("run with sudo") << "run" << 1000;
         QTest::newRow("test as root") << "test" << 0;
         QTest::newRow("test with sudo") << "test" << 1000;
+        QTest::newRow("package as root") << "package" << 0;
+        QTest::newRow("package with sudo") << "package" << 1000;
     }
 
     void installsWhatIsMissing()
@@ -103,6 +105,12 @@ private slots:
             QVERIFY2(words.contains(QLatin1String(pkg)), pkg);
         for (const char *pkg : {"firebird3.0-server", "poppler-utils", "zbar-tools", "xvfb"})
             QCOMPARE(words.contains(QLatin1String(pkg)), profile == QLatin1String("test"));
+        // the print server and its PDF queue of the printing test
+        for (const char *pkg : {"cups-daemon", "cups-client", "printer-driver-cups-pdf"})
+            QVERIFY2(words.contains(QLatin1String(pkg)) == (profile == QLatin1String("test")), pkg);
+        // what builds the Debian package (dependencies of the programs, file types), for the package and its test
+        for (const char *pkg : {"dpkg-dev", "file", "binutils"})
+            QVERIFY2(words.contains(QLatin1String(pkg)) == (profile != QLatin1String("run")), pkg);
         if (uid == 0) {
             QVERIFY(r.sudoCalls.isEmpty());
         } else {
@@ -110,6 +118,15 @@ private slots:
             QCOMPARE(r.sudoCalls.at(0), QStringLiteral("-E apt-get update -qq"));
             QVERIFY(r.sudoCalls.at(1).startsWith(QStringLiteral("-E apt-get install -y")));
         }
+    }
+
+    // A profile it does not know: refused, nothing installed.
+    void unknownProfile()
+    {
+        const Run r = run(QStringLiteral("tests"), 0, false);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.output.contains(QLatin1String("usage: install-deps.sh")));
+        QVERIFY(r.aptCalls.isEmpty());
     }
 
     // Everything in place: apt-get is not called at all.
