@@ -5,8 +5,8 @@
 
 const QString kMsgBolsaInvalidaEsp =
     QStringLiteral("Num. de Bolsa invalido, ou bolsa não disponível para Fracionamento!");
-const QString kMsgValidadeVencida = QStringLiteral("Atenção! Produto com validade vencida!");
-const QString kMsgSemValidade = QStringLiteral("Atenção! Produto sem data de validade!");
+const QString kMsgFonteVencida = QStringLiteral("Atenção! Produto com validade vencida!");
+const QString kMsgFonteSemValidade = QStringLiteral("Atenção! Produto sem data de validade!");
 const QString kMsgProblemaPesoVolume = QStringLiteral("Atenção! Problema com o preenchimento dos campos peso e volume.");
 const QString kMsgDigiteVolume = QStringLiteral("Digite o valor para o campo Volume!");
 const QString kMsgFracNaoRealizado =
@@ -22,9 +22,9 @@ const QString kNaoLiberado = QStringLiteral("Produto não Liberado!");
 QString validadeDaFonte(const FonteEsp &f, const QDateTime &agora)
 {
     if (!f.validade.isValid())
-        return kMsgSemValidade;
+        return kMsgFonteSemValidade;
     if (f.validade <= agora)
-        return kMsgValidadeVencida;
+        return kMsgFonteVencida;
     return {};
 }
 

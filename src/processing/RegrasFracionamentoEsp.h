@@ -23,8 +23,8 @@ constexpr int kTaraFracEsp = 30;   // grams, whatever the product
 enum class OpcaoEsp { Crio, Lavadas, Pediatrico };
 
 extern const QString kMsgBolsaInvalidaEsp;
-extern const QString kMsgValidadeVencida;
-extern const QString kMsgSemValidade;
+extern const QString kMsgFonteVencida;
+extern const QString kMsgFonteSemValidade;
 extern const QString kMsgProblemaPesoVolume;
 extern const QString kMsgDigiteVolume;
 extern const QString kMsgFracNaoRealizado;

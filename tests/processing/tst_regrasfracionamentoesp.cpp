@@ -74,10 +74,10 @@ private slots:
                                                      << QStringLiteral("Produto informado não é CH ou PF !");
         QTest::newRow("pediatrico fracionado") << O::Pediatrico << 2 << QStringLiteral("Fracionada") << ok << naoLib;
         QTest::newRow("vencido") << O::Lavadas << 2 << lib << QDateTime(QDate(2024, 5, 10), QTime(9, 59))
-                                 << kMsgValidadeVencida;
-        QTest::newRow("vence agora") << O::Pediatrico << 3 << lib << kAgora << kMsgValidadeVencida;
+                                 << kMsgFonteVencida;
+        QTest::newRow("vence agora") << O::Pediatrico << 3 << lib << kAgora << kMsgFonteVencida;
         QTest::newRow("vence daqui a um minuto") << O::Crio << 4 << lib << kAgora.addSecs(60) << QString();
-        QTest::newRow("sem validade") << O::Crio << 4 << lib << QDateTime() << kMsgSemValidade;
+        QTest::newRow("sem validade") << O::Crio << 4 << lib << QDateTime() << kMsgFonteSemValidade;
     }
     void fonteAceita()
     {
@@ -286,7 +286,7 @@ private slots:
         const FonteEsp vencida = fonte(2, QStringLiteral("Liberada"), 270, kAgora.addSecs(-1));
         p = planejaFracEsp(OpcaoEsp::Lavadas, vencida, pesado(vencida, 230), kAgora);
         QVERIFY(!p.ok);
-        QCOMPARE(p.mensagem, kMsgValidadeVencida);
+        QCOMPARE(p.mensagem, kMsgFonteVencida);
     }
 
     // Pediatric split: above 0 and below what remains; the source keeps "Liberada" with
