@@ -100,7 +100,7 @@ VolumeEsp volumeFracEsp(int peso, int codProdutoFonte, double minVolume)
         r.mensagem = kMsgDigitePeso;
         return r;
     }
-    // whole part (towards zero); a small epsilon keeps 30 x 1.02 from reading 30.599...
+    // whole part (towards zero); a small epsilon keeps an exact 100 x 1.07 from reading 106.99...
     const double bruto = (peso - kTaraFracEsp) * fatorFracEsp(codProdutoFonte);
     r.volume = int(std::trunc(bruto + (bruto >= 0 ? 1e-9 : -1e-9)));
     if (r.volume < 10) {

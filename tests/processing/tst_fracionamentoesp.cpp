@@ -433,9 +433,51 @@ private slots:
         todos.sort();
         lidos.sort();
         QCOMPARE(lidos, todos);
-        QFile::remove(QDir::tempPath() + QStringLiteral("/cruorix-etiqcrio.png"));
-        QFile::copy(pdfs.first().left(pdfs.first().size() - 4) + QStringLiteral("-1.png"),
-                    QDir::tempPath() + QStringLiteral("/cruorix-etiqcrio.png"));
+        for (int i : {0, 1}) {
+            const QString png = QDir::tempPath() + QStringLiteral("/cruorix-etiqcrio-%1.png").arg(i);
+            QFile::remove(png);
+            QFile::copy(pdfs.at(i).left(pdfs.at(i).size() - 4) + QStringLiteral("-1.png"), png);
+        }
+    }
+
+    // The window's bag split meanwhile at another workstation: the save is refused with the
+    // shared text, nothing is written or printed, and the window starts over.
+    void outraEstacaoFracionouAntes()
+    {
+        const int usuario = entra(QStringLiteral("FRACESP"), QStringLiteral("34"), menu.get());
+        const int c = doacao();
+        const int pf = componente(c, 4, 200, 236, validade);
+        Impressora impressora;
+        pelaMenu<TfrmFracionamentoEsp>(*menu, QStringLiteral("Fracionamento - Especial"),
+                                       QStringLiteral("TfrmFracionamentoEsp"), [&](TfrmFracionamentoEsp *w) {
+            digitaCampo(w->CodProduto, pf);
+            digitaCampo(w->edtPeso, 60);
+            QTRY_COMPARE(w->edtVolume->text(), QStringLiteral("30"));
+            {
+                OutraEstacao b(env->dbPath);
+                FonteEsp f;
+                QVERIFY(LeFonteEsp(b.tr, pf, f));
+                EntradaEsp e;
+                e.peso = 80;
+                e.calculado = volumeFracEsp(80, 4, 150);
+                GravaFracionamentoEsp(b.tr, f, planejaFracEsp(OpcaoEsp::Crio, f, e, DM->DataHoraServidor()), 99,
+                                      DM->DataSistema);
+                b.tr.commit();
+            }
+            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Frac. Crio, Deseja relamente Salvar"), true);
+            rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
+            tecla(*w, Qt::Key_F11);
+            CHECK_MESSAGES(*rec);
+            QVERIFY(!w->btnSalvar->isEnabled());
+            QCOMPARE(w->CodProduto->text(), QStringLiteral("0"));
+        });
+        QCOMPARE(impressora.previas, 0);
+        const QList<QVariantHash> n = novas(c, {pf});
+        QCOMPARE(n.size(), 2);
+        for (const QVariantHash &r : n)
+            QCOMPARE(r.value("OP_FRACESP").toInt(), 99);
+        QCOMPARE(n.first().value("VOLUME").toDouble(), 51.0);
+        QVERIFY(usuario != 99);
     }
 
     // Washed red cells in open system (24 hours from the server's clock) and closed system
