@@ -104,10 +104,14 @@ bool TEtiqLiberacao::imprime(ReportRunner::Device device, bool dialogo)
     DMRel->registraPipeline(m_pipeline);
     const TextosEtiqLiberacao t =
         textosEtiqLiberacao(qrLiberacao.value(QStringLiteral("DATADOACAO")).toDate(), sorologia);
-    DMRel->Relatorio.setBeforeBand(0, [t](ReportContext &c) {
+    // a unit born discarded (the plasma left by a cryoprecipitate) is never labelled as fit for use
+    const bool descartado =
+        qrLiberacao.value(QStringLiteral("SITUACAO")).toString().trimmed() == QLatin1String("Descartado");
+    DMRel->Relatorio.setBeforeBand(0, [t, descartado](ReportContext &c) {
         c.setText(QStringLiteral("ppLabel33"), t.solucao);
         c.setText(QStringLiteral("ppExame_Titulo"), t.exameTitulo);
         c.setText(QStringLiteral("ppExame_Texto"), t.exameTexto);
+        c.setText(QStringLiteral("ppRodape"), descartado ? kRodapeDescartado : kRodapeLiberado);
     });
     return DMRel->imprime(device, dialogo);
 }

@@ -1,6 +1,7 @@
 #include "ProcessingWindows.h"
 #include "Fracionamento.h"
 #include "Fracionamento2.h"
+#include "FracionamentoEsp.h"
 #include "Liberacao.h"
 #include "core/Janelas.h"
 
@@ -8,6 +9,7 @@ void registerProcessingWindows()
 {
     registerWindow<TfrmFracionamento>();
     registerWindow<TfrmFracionamento2>();
+    registerWindow<TfrmFracionamentoEsp>();
     registerWindow<TfrmLiberacao>();
     registerWindow<TfrmLiberacao2>();
 }

@@ -66,4 +66,7 @@ struct TextosEtiqLiberacao {
     QString exameTitulo;    // ppExame_Titulo
     QString exameTexto;     // ppExame_Texto
 };
+// The foot of the release label: fit for use, or (a unit already discarded) not.
+inline const QString kRodapeLiberado = QStringLiteral("Liberado para uso. Conservar conforme o componente.");
+inline const QString kRodapeDescartado = QStringLiteral("PRODUTO DESCARTADO - NÃO UTILIZAR.");
 TextosEtiqLiberacao textosEtiqLiberacao(const QDate &dataDoacao, const QList<LinhaSorologia> &sorologia);

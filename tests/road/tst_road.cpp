@@ -39,6 +39,7 @@
 #include "processing/Fracionamento.h"
 #include "processing/Fracionamento2.h"
 #include "processing/Liberacao.h"
+#include "processing/FracionamentoEsp.h"
 #include "reportengine/ReportPreview.h"
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -59,6 +60,8 @@
 #include <QTest>
 #include "stock/Estoque.h"
 #include "stock/ManutencaoEstoque.h"
+#include <QTimer>
+#include <functional>
 
 using namespace aux;
 
@@ -656,6 +659,77 @@ private slots:
         QCOMPARE(valor(QStringLiteral("select Situacao || Liberacao2 from Estoque where CodEstoque = :x"), ch).toString(),
                  QStringLiteral("Liberada1"));
         QCOMPARE(valor(QStringLiteral("select DataLib from Estoque where CodEstoque = :x"), ch).toDate(), DM->DataSistema);
+    }
+
+    // Special fractionation: a pediatric bag of 50 ml taken from the released red cells by
+    // keys; the split is born released, the source keeps what remains; both labels printed.
+    void fracionamentoEspecialPediatrico()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        const int ch = valor(QStringLiteral("select first 1 CodEstoque from Estoque where CodDoacao = :x and CodProduto = 2 "
+                                            "and Situacao = 'Liberada' order by CodEstoque"), codDoacao).toInt();
+        QVERIFY(ch > 0);
+        const int volume = valor(QStringLiteral("select Volume from Estoque where CodEstoque = :x"), ch).toInt();
+        QVERIFY(volume > 50);
+        const int impressosAntes = QDir(env->printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files).size();
+        {
+            TfrmFracionamentoEsp w;
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QCOMPARE(QApplication::focusWidget(), w.CodProduto);
+            QTest::keyClick(w.CodProduto, Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QVERIFY(w.op3->isChecked());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), w.CodProduto);
+            w.CodProduto->selectAll();
+            QTest::keyClicks(w.CodProduto, QString::number(ch));
+            QTest::keyClick(w.CodProduto, Qt::Key_Return);
+            CHECK_MESSAGES(*rec);
+            QCOMPARE(w.edtNBolsa->text(), QString::number(nBolsa));
+            QCOMPARE(QApplication::focusWidget(), w.edtVolume2);
+            w.edtVolume2->selectAll();
+            QTest::keyClicks(w.edtVolume2, QStringLiteral("50"));
+            int previas = 0;
+            std::function<void()> imprime = [&] {
+                quandoAbrir<ReportPreview>([&](ReportPreview *p) {
+                    ++previas;
+                    p->printReport();
+                    p->close();
+                    if (previas < 2)
+                        QTimer::singleShot(0, imprime);
+                });
+            };
+            imprime();
+            rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Frac. Pediátrico, Deseja relamente Salvar"), true);
+            rec->expect(MsgKind::Aviso, QStringLiteral("Atenção! Processo de fracionamento realizado.\rCaso não "
+                                                       "imprima o relatório, não faça o fracionamento novamente!"));
+            QTest::keyClick(w.edtVolume2, Qt::Key_F11);
+            QTRY_COMPARE(previas, 2);
+            CHECK_MESSAGES(*rec);
+            QCOMPARE(w.CodProduto->text(), QStringLiteral("0"));
+            w.close();
+        }
+        QCOMPARE(QDir(env->printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), impressosAntes + 2);
+        QCOMPARE(valor(QStringLiteral("select Situacao from Estoque where CodEstoque = :x"), ch).toString(),
+                 QStringLiteral("Liberada"));
+        QCOMPARE(valor(QStringLiteral("select Volume from Estoque where CodEstoque = :x"), ch).toInt(), volume - 50);
+        db::Query n(DM->Transacao1, QStringLiteral("select CodProduto, Situacao, Volume, SeqFraciona, Liberacao, Liberacao2, "
+                                                   "Op_FracEsp, Sistema from Estoque where CodDoacao = :c and SeqFraciona > 1"));
+        n.bind("c", codDoacao).open();
+        QVERIFY(!n.eof());
+        QCOMPARE(n.value(0).toInt(), 2);
+        QCOMPARE(n.value(1).toString(), QStringLiteral("Liberada"));
+        QCOMPARE(n.value(2).toInt(), 50);
+        QCOMPARE(n.value(3).toInt(), 2);
+        QCOMPARE(n.value(4).toInt() + n.value(5).toInt(), 2);
+        QCOMPARE(n.value(6).toInt(), DM->CodUsuarioLogado);
+        QCOMPARE(n.value(7).toString(), QStringLiteral("A"));
+        n.next();
+        QVERIFY(n.eof());
     }
 
     // Administration: the bag is found by its number with every step it went through; the
