@@ -952,6 +952,7 @@ private slots:
                  QStringLiteral("Liberada"));
         w.close();
         QCOMPARE(localizacao(), QString());
+    }
 
     // The finished record goes out as the export file, from the window's own command.
     void transfusaoExportaOArquivo()
