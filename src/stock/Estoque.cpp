@@ -28,6 +28,40 @@
 
 using namespace estoque;
 
+namespace {
+// "Totais:" and the nine totals, each under its column of the summary grid.
+class LinhaTotais : public QWidget {
+public:
+    LinhaTotais(QTableView *grade, QWidget *pai) : QWidget(pai), m_grade(grade)
+    {
+        m_rotulo = new QLabel(QStringLiteral("Totais:"), this);
+        setFixedHeight(fontMetrics().height() + 8);
+        QHeaderView *h = grade->horizontalHeader();
+        connect(h, &QHeaderView::sectionResized, this, [this] { posiciona(); });
+        connect(h, &QHeaderView::geometriesChanged, this, [this] { posiciona(); });
+    }
+    QList<QLabel *> valores;
+
+protected:
+    void resizeEvent(QResizeEvent *) override { posiciona(); }
+    void showEvent(QShowEvent *) override { posiciona(); }
+
+private:
+    void posiciona()
+    {
+        QHeaderView *h = m_grade->horizontalHeader();
+        const int x0 = m_grade->frameWidth();
+        m_rotulo->setGeometry(x0 + 4, 0, qMax(0, h->sectionSize(0) - 8), height());
+        for (int i = 0; i < valores.size(); ++i) {
+            const int c = i + 1;
+            valores[i]->setGeometry(x0 + h->sectionViewportPosition(c), 0, qMax(0, h->sectionSize(c) - 4), height());
+        }
+    }
+    QTableView *m_grade;
+    QLabel *m_rotulo;
+};
+} // namespace
+
 TfrmEstoque::TfrmEstoque(QWidget *parent) : WindowBase(parent), qrDetalhe(DM->Transacao1)
 {
     setWindowFlag(Qt::Window);
@@ -83,26 +117,26 @@ TfrmEstoque::TfrmEstoque(QWidget *parent) : WindowBase(parent), qrDetalhe(DM->Tr
         grdResumo->setColumnWidth(c, 46);
     grafico = new GraficoEstoque(grpResumo);
     auto *lado = new QSplitter(Qt::Horizontal, grpResumo);
-    lado->addWidget(grdResumo);
+    auto *colunaGrade = new QWidget(lado);
+    auto *lg = new QVBoxLayout(colunaGrade);
+    lg->setContentsMargins(0, 0, 0, 0);
+    lg->addWidget(grdResumo, 1);
+    // the totals under their own columns
+    auto *barraTotais = new LinhaTotais(grdResumo, colunaGrade);
+    for (int i = 0; i < 9; ++i) {
+        auto *l = new QLabel(QStringLiteral("0"), barraTotais);
+        l->setObjectName(QStringLiteral("lblTotal%1").arg(i));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setToolTip(i < 8 ? titulosTipagem()[i] : QStringLiteral("Total"));
+        lblTotais << l;
+    }
+    barraTotais->valores = lblTotais;
+    lg->addWidget(barraTotais);
+    lado->addWidget(colunaGrade);
     lado->addWidget(grafico);
     lado->setStretchFactor(0, 3);
     lado->setStretchFactor(1, 2);
     lr->addWidget(lado, 1);
-
-    auto *linhaTotais = new QHBoxLayout;
-    linhaTotais->addWidget(new QLabel(QStringLiteral("Totais:"), grpResumo));
-    QStringList nomesTot;
-    for (int i = 0; i < 9; ++i) {
-        auto *l = new QLabel(QStringLiteral("0"), grpResumo);
-        l->setObjectName(QStringLiteral("lblTotal%1").arg(i));
-        l->setMinimumWidth(46);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setToolTip(i < 8 ? titulosTipagem()[i] : QStringLiteral("Total"));
-        lblTotais << l;
-        linhaTotais->addWidget(l);
-    }
-    linhaTotais->addStretch();
-    lr->addLayout(linhaTotais);
     lay->addWidget(grpResumo, 3);
 
     auto *grpDetalhe = new QGroupBox(QStringLiteral("Detalhe Estoque"), this);
