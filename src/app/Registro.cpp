@@ -6,6 +6,7 @@
 #include "processing/ProcessingWindows.h"
 #include "reception/ReceptionWindows.h"
 #include "reports/AdminWindows.h"
+#include "reportcatalog/Relatorios.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
 #include "stock/StockWindows.h"
@@ -25,4 +26,5 @@ void registraJanelas()
     registerAdminWindows();
     registerTransfusionWindows();
     registerStockWindows();
+    registerReportCatalogWindows();
 }
