@@ -228,14 +228,18 @@ void Database::setAfterAttach(void (*hook)())
     // created or attached already finds the program's handlers.
     static bool primed = false;
     if (!primed) {
-        primed = true;
-        IMaster *m = fb::master();
-        CheckStatusWrapper status(m->getStatus());
-        IProvider *prov = m->getDispatcher();
-        if (IAttachment *a = prov->attachDatabase(&status, "", 0, nullptr))
-            a->release();
-        prov->release();
-        status.dispose();
+        try {
+            IMaster *m = fb::master();
+            primed = true;
+            CheckStatusWrapper status(m->getStatus());
+            IProvider *prov = m->getDispatcher();
+            if (IAttachment *a = prov->attachDatabase(&status, "", 0, nullptr))
+                a->release();
+            prov->release();
+            status.dispose();
+        } catch (const DbError &) {
+            // a lock folder that is refused: the first real attachment tells it, where it is caught
+        }
     }
     hook();
 }
