@@ -1,4 +1,5 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
+#include "Backup.h"
 #include "ImportMatrix.h"
 #include "ImportSerology.h"
 #include "ImportTyping.h"
@@ -26,7 +27,11 @@ int usage()
            "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
            "  cruorix-admin import-matrix --database PATH [--folder DIR]\n"
            "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"
-           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n";
+           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n"
+           "  cruorix-admin backup --database PATH --out FILE\n"
+           "      backs the database up and checks the copy by restoring it into a temporary database\n"
+           "  cruorix-admin restore FILE --database PATH [--force]\n"
+           "      restores a backup; an existing database is replaced only with --force\n";
     err.flush();
     return 2;
 }
@@ -58,5 +63,9 @@ int main(int argc, char **argv)
         return runImportMatrixCommand(args);
     if (cmd == QLatin1String("import-serology"))
         return runImportSerologyCommand(args);
+    if (cmd == QLatin1String("backup"))
+        return runBackupCommand(args);
+    if (cmd == QLatin1String("restore"))
+        return runRestoreCommand(args);
     return usage();
 }

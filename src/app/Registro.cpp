@@ -9,6 +9,7 @@
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
 #include "transfusion/TransfusionWindows.h"
+#include "utilities/UtilityWindows.h"
 
 // Each library registers its own windows.
 void registraJanelas()
@@ -23,4 +24,5 @@ void registraJanelas()
     registerProcessingWindows();
     registerAdminWindows();
     registerTransfusionWindows();
+    registerUtilityWindows();
 }

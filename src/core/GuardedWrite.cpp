@@ -1,5 +1,6 @@
 #include "GuardedWrite.h"
 
+#include "ContextoAuditoria.h"
 #include "Messages.h"
 
 #include "db/Log.h"
@@ -21,6 +22,7 @@ bool guardedWrite(db::Transaction &tr, const QString &windowMessage, const std::
 {
     try {
         db::WriteGuard guard(tr);
+        declaraJanela(tr, janelaAtuante()); // what the audit trail records as the window
         work();
         guard.commit();
         return true;
