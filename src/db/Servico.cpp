@@ -4,6 +4,8 @@
 
 #include <ibase.h>
 
+#include <QThread>
+
 using namespace Firebird;
 
 namespace db {
@@ -72,6 +74,18 @@ void executa(const ConnectParams &params, const QString &oQue,
                     throw DbError(QStringLiteral("Invalid service reply"));
                 if (linha)
                     linha(QString::fromUtf8(reinterpret_cast<const char *>(p), int(tam)));
+            }
+            // the service may still be finishing (a restore brings the database online last)
+            const unsigned char rodando[] = {isc_info_svc_running};
+            for (int i = 0; i < 20 * 600; ++i) {
+                svc->query(st, 0, nullptr, sizeof rodando, rodando, unsigned(buf.size()), buf.data());
+                if (buf[0] != isc_info_svc_running)
+                    break;
+                const unsigned char *v = buf.data() + 1;
+                const quint32 ativo = quint32(v[0]) | (quint32(v[1]) << 8) | (quint32(v[2]) << 16) | (quint32(v[3]) << 24);
+                if (ativo == 0)
+                    break;
+                QThread::msleep(50);
             }
             svc->detach(st);
             svc = nullptr; // detach releases it
