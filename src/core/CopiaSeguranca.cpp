@@ -84,9 +84,21 @@ ResultadoCopia fazCopiaSeguranca(const db::ConnectParams &params, const QString 
 {
     ResultadoCopia r;
     ContagemLinhas antes;
+    // a local copy is written under another name and takes the file's name only once
+    // checked: a failed copy never spoils an earlier one of the same name
+    const bool local = !db::Database::isRemotePath(params.path);
+    const QString gravado = local ? arquivo + QStringLiteral(".parcial") : arquivo;
+    struct Sobra {
+        QString f;
+        ~Sobra()
+        {
+            if (!f.isEmpty())
+                QFile::remove(f);
+        }
+    } sobra{local ? gravado : QString()};
     try {
         antes = contaEm(params);
-        db::backupDatabase(params, arquivo, acompanha(progresso, QStringLiteral("Cópia"), int(antes.size())));
+        db::backupDatabase(params, gravado, acompanha(progresso, QStringLiteral("Cópia"), int(antes.size())));
     } catch (const std::exception &e) {
         r.erro = QStringLiteral("A cópia de segurança falhou: %1").arg(descreve(e));
         return r;
@@ -116,7 +128,7 @@ ResultadoCopia fazCopiaSeguranca(const db::ConnectParams &params, const QString 
     }
     temp.forcedWrites = -1;
     try {
-        db::restoreDatabase(arquivo, temp, false, acompanha(progresso, QStringLiteral("Verificação"), int(antes.size())));
+        db::restoreDatabase(gravado, temp, false, acompanha(progresso, QStringLiteral("Verificação"), int(antes.size())));
         r.linhas = contaEm(temp);
     } catch (const std::exception &e) {
         descarta(temp);
@@ -141,6 +153,16 @@ ResultadoCopia fazCopiaSeguranca(const db::ConnectParams &params, const QString 
         r.erro = QStringLiteral("A cópia não confere com o banco de dados nas tabelas: %1")
                      .arg(r.divergentes.join(QStringLiteral(", ")));
         return r;
+    }
+    if (local) {
+        QFile::remove(arquivo);
+        if (!QFile::rename(gravado, arquivo)) {
+            sobra.f.clear(); // the checked copy stays where it is
+            r.erro = QStringLiteral("A cópia foi verificada mas não pôde receber o nome %1; ela está em %2")
+                         .arg(arquivo, gravado);
+            return r;
+        }
+        sobra.f.clear();
     }
     r.ok = true;
     return r;

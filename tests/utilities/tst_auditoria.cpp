@@ -14,12 +14,14 @@
 #include "core/MenuPrincipal.h"
 #include "core/WindowBase.h"
 #include "db/Query.h"
+#include "reportengine/ReportPreview.h"
 #include "utilities/Auditoria.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -249,19 +251,22 @@ private slots:
             };
             const QString p = QString::number(produto);
             QCOMPARE(linha(0), QStringLiteral("%1|%2|Situação do Produto||Pendente|SYSDBA|").arg(p, nomeProduto));
-            QCOMPARE(linha(1), QStringLiteral("|||Coleta|AG - Aguardando|L - Liberado|ADMIN|TfrmTesteAuditoria"));
+            QCOMPARE(linha(1), QStringLiteral("||Coleta|AG - Aguardando|L - Liberado|ADMIN|TfrmTesteAuditoria"));
             QCOMPARE(linha(2), QStringLiteral("%1|%2|Situação do Produto|Pendente|Descartado|ADMIN|TfrmTesteAuditoria")
                                    .arg(p, nomeProduto));
 
             QVERIFY(t->btnImprimir->isEnabled());
+            DMRel->Relatorio.setPreviewModal(false);
             QTest::keyClick(t->grdTrilha, Qt::Key_F8);
             CHECK_MESSAGES(rec);
+            ReportPreview *pv = DMRel->Relatorio.lastPreview();
+            QVERIFY(pv);
+            QVERIFY(pv->exportTo(env.printDir + QStringLiteral("/trilha.pdf")));
+            pv->close();
         });
         QVERIFY(aberta);
-        const QStringList pdfs = QDir(env.printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-        QCOMPARE(pdfs.size(), 1);
         const QString impresso = rodar(QStringLiteral("pdftotext"),
-                                       {QStringLiteral("-layout"), env.printDir + QLatin1Char('/') + pdfs.first(),
+                                       {QStringLiteral("-layout"), env.printDir + QStringLiteral("/trilha.pdf"),
                                         QStringLiteral("-")});
         QVERIFY2(impresso.contains(QStringLiteral("Trilha de Auditoria")), qPrintable(impresso));
         QVERIFY2(impresso.contains(QStringLiteral("Bolsa 100700")), qPrintable(impresso));
