@@ -17,6 +17,7 @@
 #include "reportengine/ReportPreview.h"
 #include "utilities/Auditoria.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,7 +222,8 @@ private slots:
         QVERIFY(!nomeProduto.isEmpty());
         TfrmMenuPrincipal menu(false);
         // a user without the command's tag does not reach it
-        QVERIFY(!abreDoMenu(menu, QStringLiteral("Trilha de Auditoria"), {13}));
+        abreDoMenu(menu, QStringLiteral("Trilha de Auditoria"), {13});
+        QVERIFY(!menu.comando(QStringLiteral("Trilha de Auditoria"))->isEnabled());
         bool aberta = false;
         abreDoMenu(menu, QStringLiteral("Trilha de Auditoria"), {59}, [&](QWidget *w) {
             auto *t = qobject_cast<TfrmAuditoria *>(w);
