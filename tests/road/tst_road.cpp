@@ -49,6 +49,7 @@
 #include <QDateEdit>
 #include "transfusion/RegrasTransfusao.h"
 #include "transfusion/Transfusoes.h"
+#include "utilities/Auditoria.h"
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -795,6 +796,34 @@ private slots:
         CHECK_MESSAGES(*rec);
         QCOMPARE(valor(QStringLiteral("select Situacao from Transfusoes where Controle = :x"), t).toString(),
                  QStringLiteral("Concluida"));
+        w.close();
+    }
+
+    // Administration: the bag's audit trail names each step's window, from collection to
+    // the transfusion, as the database recorded it.
+    void auditoriaMostraATrilhaDaBolsa()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        TfrmAuditoria w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.edtBolsa->setFocus();
+        QTest::keyClicks(w.edtBolsa, QString::number(nBolsa));
+        QTest::keyClick(w.edtBolsa, Qt::Key_F2);
+        CHECK_MESSAGES(*rec);
+        QStringList linhas;
+        for (int r = 0; r < w.grdTrilha->rowCount(); ++r) {
+            QStringList c;
+            for (int i : {3, 4, 5, 7})
+                c << w.grdTrilha->item(r, i)->text();
+            linhas << c.join(QLatin1Char('|'));
+        }
+        for (const QString &esperada : {QStringLiteral("Coleta|AG - Aguardando|L - Liberado|Coleta de Sangue"),
+                                        QStringLiteral("Imunohematologia|AG - Aguardando|L - Liberado|Imunohematologia"),
+                                        QStringLiteral("Situação do Produto|Pendente|Liberada|Liberação - Rotina 2"),
+                                        QStringLiteral("Situação do Produto|Liberada|Utilizado|Lancamento Transfusional")})
+            QVERIFY2(linhas.contains(esperada), qPrintable(esperada + QStringLiteral("\n") + linhas.join(QLatin1Char('\n'))));
         w.close();
     }
 };

@@ -105,7 +105,7 @@ private slots:
         const int doador = criaPessoa();
         const int doacao = criaDoacao(doador, {.sTriagem = QStringLiteral("L"), .nBolsa = 100500});
         const int produto = unidade(doacao); // created before anyone logged in
-        const int joao = criaUsuario(QStringLiteral("JOAO"), QStringLiteral("abc"), QStringLiteral("18"),
+        const int joao = criaUsuario(QStringLiteral("JOÃO ÇÉLIO"), QStringLiteral("abc"), QStringLiteral("18"),
                                      QStringLiteral("Fracionamento"));
 
         // workstation 1: the program itself, logged in, writing from a window
@@ -125,7 +125,7 @@ private slots:
         outra.connect({env.dbPath, dm->config.usuarioBanco, dm->config.senhaBanco});
         {
             db::Transaction tr(outra, QStringLiteral("T"));
-            declaraUsuario(tr, joao, QStringLiteral("JOAO"));
+            declaraUsuario(tr, joao, QStringLiteral("JOÃO ÇÉLIO")); // kept as written, accents and all
             declaraJanela(tr, QStringLiteral("TfrmLiberacao2"));
             db::Query e(tr, QStringLiteral("update Estoque set SITUACAO = 'Liberada' where CODESTOQUE = :c and SITUACAO = 'Pendente'"));
             e.bind(QStringLiteral("c"), produto).exec();
@@ -150,10 +150,10 @@ private slots:
         const QStringList esperadas = {
             "ESTOQUE|SITUACAO||Pendente|SYSDBA|",
             "DOACOES|SCOLETA|AG|L|ADMIN|TfrmTesteAuditoria",
-            "ESTOQUE|SITUACAO|Pendente|Liberada|JOAO|TfrmLiberacao2",
-            "DOACOES|STIPAGEM|AG|L|JOAO|TfrmLiberacao2",
-            "DOACOES|SSOROLOGIA|AG|IP|JOAO|TfrmLiberacao2",
-            "DOACOES|STATUS|AG|IP|JOAO|TfrmLiberacao2",
+            "ESTOQUE|SITUACAO|Pendente|Liberada|JOÃO ÇÉLIO|TfrmLiberacao2",
+            "DOACOES|STIPAGEM|AG|L|JOÃO ÇÉLIO|TfrmLiberacao2",
+            "DOACOES|SSOROLOGIA|AG|IP|JOÃO ÇÉLIO|TfrmLiberacao2",
+            "DOACOES|STATUS|AG|IP|JOÃO ÇÉLIO|TfrmLiberacao2",
         };
         QCOMPARE(vistas, esperadas);
         QCOMPARE(linhas[0].codUsuario, 0); // nobody declared: the database user only
