@@ -2,6 +2,7 @@
 
 #include "core/LeituraBolsa.h"
 #include "reportengine/ReportRunner.h"
+#include "reportengine/ReportTemplate.h"
 
 namespace etiquetaisbt {
 
@@ -40,13 +41,16 @@ QVariant valor(const QString &campo, int nBolsa, const QDate &dataDoacao)
 
 bool aplica(ReportRunner &relatorio, int nBolsa, const QDate &dataDoacao)
 {
+    ReportTemplate *t = relatorio.reportTemplate();
+    if (!t)
+        return false;
     const bool com = identificacao(nBolsa, dataDoacao).has_value();
-    relatorio.setElementVisible(QStringLiteral("rgIsbt"), com);
-    if (com) {
-        relatorio.setElementVisible(QStringLiteral("bcNBolsa"), false);
-        relatorio.setElementVisible(QStringLiteral("ppTitNBolsa"), false);
-    }
-    return com;
+    // a template of its own without the region keeps its bare number barcode
+    if (!t->setElementVisible(QStringLiteral("rgIsbt"), com) || !com)
+        return false;
+    t->setElementVisible(QStringLiteral("bcNBolsa"), false);
+    t->setElementVisible(QStringLiteral("ppTitNBolsa"), false);
+    return true;
 }
 
 } // namespace etiquetaisbt

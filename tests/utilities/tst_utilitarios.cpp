@@ -14,6 +14,7 @@
 #include "db/Query.h"
 #include "processing/EtiqLiberacao.h"
 #include "processing/Fracionamento.h"
+#include "processing/Liberacao.h"
 #include "utilities/CopiaSegurancaJanela.h"
 #include "utilities/Sobre.h"
 
@@ -232,6 +233,55 @@ private slots:
         digita(w->NBolsa, lido);
         QTest::keyClick(w->NBolsa, Qt::Key_Return);
         CHECK_MESSAGES(rec);
+        w->close();
+    }
+
+    // Release routine 2 reads the release label's bag number: scanned as an identification
+    // it releases the unit as the bare number does; another bag's identification is refused.
+    void releaseRoutine2TakesTheScannedLabel_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("externa");
+        QTest::addColumn<bool>("liberada");
+        const QString on = QStringLiteral("CodigoEstabelecimento=G1234\nISBT128=1\n");
+        QTest::newRow("scanned identification") << on << "=G12342610090300" << true;
+        QTest::newRow("bare number, setting on") << on << "100903" << true;
+        QTest::newRow("another bag's identification") << on << "=G12342610090400" << false;
+        QTest::newRow("identification, setting off") << QString() << "=G12342610090300" << false;
+    }
+    void releaseRoutine2TakesTheScannedLabel()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, externa);
+        QFETCH(bool, liberada);
+        TestEnv env;
+        env.writeIni(iniIsbt(env, ini));
+        env.startDM();
+        const BolsaPronta b = bolsaPronta(100903);
+        exec(QStringLiteral("update ESTOQUE set LIBERACAO = 1 where CODESTOQUE = :e"), {{QStringLiteral("e"), b.produto}});
+        TfrmMenuPrincipal menu(false);
+        auto *w = qobject_cast<TfrmLiberacao2 *>(abreDoMenu(menu, QStringLiteral("Liberação - Rotina 2"), {0}));
+        QVERIFY(w);
+        MessageRecorder rec;
+        if (liberada)
+            rec.expect(MsgKind::Aviso, QStringLiteral("Bolsa Liberada!"));
+        else
+            rec.expect(MsgKind::Alerta, kMsgEtiquetasNaoCoincidem);
+        auto campo = [](QLineEdit *e, const QString &t) {
+            e->setFocus();
+            e->selectAll();
+            digita(e, t);
+            QTest::keyClick(e, Qt::Key_Return);
+        };
+        campo(w->BolsaExterna, externa);
+        campo(w->BolsaProduto, QString::number(b.produto));
+        campo(w->BolsaColeta, QString::number(b.nBolsa));
+        QTRY_VERIFY2(rec.problems().isEmpty(), qPrintable(rec.problems()));
+        CHECK_MESSAGES(rec);
+        db::Query q(DM->Transacao2, QStringLiteral("select SITUACAO from ESTOQUE where CODESTOQUE = :e"));
+        q.bind(QStringLiteral("e"), b.produto).open();
+        QCOMPARE(q.value(0).toString(), liberada ? QStringLiteral("Liberada") : QStringLiteral("Pendente"));
+        q.close();
         w->close();
     }
 
