@@ -259,9 +259,12 @@ private slots:
         env.startDM();
         const BolsaPronta b = bolsaPronta(100903);
         exec(QStringLiteral("update ESTOQUE set LIBERACAO = 1 where CODESTOQUE = :e"), {{QStringLiteral("e"), b.produto}});
+        exec(QStringLiteral("update DOACOES set SOROLIB = 1 where CONTROLE = :c"), {{QStringLiteral("c"), b.doacao}});
         TfrmMenuPrincipal menu(false);
         auto *w = qobject_cast<TfrmLiberacao2 *>(abreDoMenu(menu, QStringLiteral("Liberação - Rotina 2"), {0}));
         QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w)); // leaving a field needs the focus of an active window
         MessageRecorder rec;
         if (liberada)
             rec.expect(MsgKind::Aviso, QStringLiteral("Bolsa Liberada!"));
@@ -282,6 +285,12 @@ private slots:
         q.bind(QStringLiteral("e"), b.produto).open();
         QCOMPARE(q.value(0).toString(), liberada ? QStringLiteral("Liberada") : QStringLiteral("Pendente"));
         q.close();
+        // and the trail names the window that released it
+        db::Query a(DM->Transacao2, QStringLiteral("select count(*) from AUDITORIA where CODESTOQUE = :e and "
+                                                   "VALOR_NOVO = 'Liberada' and JANELA = 'TfrmLiberacao2'"));
+        a.bind(QStringLiteral("e"), b.produto).open();
+        QCOMPARE(a.value(0).toInt(), liberada ? 1 : 0);
+        a.close();
         w->close();
     }
 
