@@ -37,8 +37,25 @@ void executa(const ConnectParams &params, const QString &oQue,
                 IService *&s;
                 ~Limpa()
                 {
-                    if (s)
-                        s->release();
+                    if (s) {
+                        // after a failure: let the service finish, then detach (release alone
+                        // would leave the engine's service thread behind at exit)
+                        CheckStatusWrapper cs(fb::master()->getStatus());
+                        const unsigned char rodando[] = {isc_info_svc_running};
+                        unsigned char r[16] = {};
+                        for (int i = 0; i < 200; ++i) {
+                            s->query(&cs, 0, nullptr, sizeof rodando, rodando, sizeof r, r);
+                            if ((cs.getState() & IStatus::STATE_ERRORS) || r[0] != isc_info_svc_running
+                                || (r[1] | r[2] | r[3] | r[4]) == 0)
+                                break;
+                            QThread::msleep(50);
+                        }
+                        cs.init();
+                        s->detach(&cs);
+                        if (cs.getState() & IStatus::STATE_ERRORS)
+                            s->release();
+                        cs.dispose();
+                    }
                     if (p)
                         p->release();
                     if (b)
