@@ -103,7 +103,7 @@ void createDatabase(db::Database &database, const db::ConnectParams &params, con
 QString allPermissions()
 {
     QStringList tags;
-    for (int i = 0; i <= 58; ++i)
+    for (int i = 0; i <= 59; ++i)
         tags << QString::number(i);
     return tags.join(QStringLiteral(" |"));
 }

@@ -36,7 +36,7 @@ void createDatabase(db::Database &database, const db::ConnectParams &params, con
 // The first administrator: user ADMIN, every menu permission, administrator.
 void createAdministrator(db::Database &database, const QString &password, const QString &scramblerKey);
 
-// Every menu tag, as a permission list ("0 |1 |... |58").
+// Every menu tag, as a permission list ("0 |1 |... |59").
 QString allPermissions();
 
 // The foreign keys the schema scripts declare.

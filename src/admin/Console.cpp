@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "core/ContextoAuditoria.h"
 
 #include <iostream>
 
@@ -35,5 +36,6 @@ Configuracao abreBancoDoComando(TDM &dm, const QString &database)
     DM = &dm;
     dm.config = cfg;
     dm.abre({database, cfg.usuarioBanco, cfg.senhaBanco});
+    declaraJanela(dm.Transacao1, QStringLiteral("cruorix-admin")); // what the audit trail records as the window
     return cfg;
 }

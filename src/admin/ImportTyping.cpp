@@ -1,5 +1,6 @@
 #include "ImportTyping.h"
 #include "Console.h"
+#include "core/ContextoAuditoria.h"
 #include "db/Query.h"
 #include "laboratory/ImportaTipagem.h"
 
@@ -47,6 +48,7 @@ int runImportTypingCommand(const QStringList &args)
                 rc = 2;
             } else {
                 operador = q.value(0).toInt();
+                declaraUsuario(dm.Transacao1, operador, user.toUpper()); // for the audit trail
             }
         }
         if (ok) {

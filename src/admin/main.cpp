@@ -1,5 +1,6 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
 #include "ExportTransfusion.h"
+#include "Backup.h"
 #include "ImportMatrix.h"
 #include "ImportSerology.h"
 #include "ImportTyping.h"
@@ -38,6 +39,10 @@ int usage()
            "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n"
            "  cruorix-admin export-transfusion RECORD --database PATH --out FILE\n"
            "      writes the export file of a finished transfusion record\n";
+           "  cruorix-admin backup --database PATH --out FILE\n"
+           "      backs the database up and checks the copy by restoring it into a temporary database\n"
+           "  cruorix-admin restore FILE --database PATH [--force]\n"
+           "      restores a backup; an existing database is replaced only with --force\n";
     err.flush();
     return 2;
 }
@@ -73,5 +78,9 @@ int main(int argc, char **argv)
         return runImportSerologyCommand(args);
     if (cmd == QLatin1String("export-transfusion"))
         return runExportTransfusionCommand(args);
+    if (cmd == QLatin1String("backup"))
+        return runBackupCommand(args);
+    if (cmd == QLatin1String("restore"))
+        return runRestoreCommand(args);
     return usage();
 }

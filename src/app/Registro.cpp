@@ -11,6 +11,7 @@
 #include "screening/ScreeningWindows.h"
 #include "stock/StockWindows.h"
 #include "transfusion/TransfusionWindows.h"
+#include "utilities/UtilityWindows.h"
 
 // Each library registers its own windows.
 void registraJanelas()
@@ -27,4 +28,5 @@ void registraJanelas()
     registerTransfusionWindows();
     registerStockWindows();
     registerReportCatalogWindows();
+    registerUtilityWindows();
 }

@@ -1,4 +1,5 @@
 #include "Acesso.h"
+#include "ContextoAuditoria.h"
 #include "DataModule.h"
 #include "Funcoes.h"
 #include "Messages.h"
@@ -45,6 +46,7 @@ ResultadoLogin autenticaUsuario(TDM &dm, const QString &usuario, const QString &
     const int cod = q.value(QStringLiteral("CODUSUARIO")).toInt();
     if (v == ResultadoSenha::ValidaLegada && trocaSenhaLegada(dm.Transacao1, cod, stored, senha))
         q.refreshRow();
+    declaraUsuario(dm.Transacao1, cod, q.value(QStringLiteral("USUARIO")).toString()); // for the audit trail
     dm.CodUsuarioLogado = cod;
     r.ok = true;
     r.permissoes = dm.EmbaralhaTexto(q.value(QStringLiteral("PERMISSAO")).toString());

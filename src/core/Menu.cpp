@@ -65,8 +65,9 @@ const QList<MenuGroup> &menuPrincipal()
           cmd("Ficha de Estoque", 20, "TfrmEstoque", M), cmd("Transferência de Estoque", 40, "TfrmTransferencia", M),
           sep(), cmd("Descarte de Bolsa", 35, "TfrmDescarte", M), cmd("Autoclavação", 47, "TfrmAutoclave", M)}},
         {QStringLiteral("&6. Utilitários"),
-         {cmd("Manutenção Doações", 13, "TfrmADMDoacoes", M), sep(), cmd("Atualização do Sistema", 26, "", N),
-          cmd("Copia de Segurança", 27, "", N), cmd("Sobre o Sistema", 0, "", N), sep(),
+         {cmd("Manutenção Doações", 13, "TfrmADMDoacoes", M), cmd("Trilha de Auditoria", 59, "TfrmAuditoria", M), sep(),
+          cmd("Atualização do Sistema", 26, "", N), cmd("Copia de Segurança", 27, "TfrmCopiaSeguranca", M),
+          cmd("Sobre o Sistema", 0, "TfrmSobre", M), sep(),
           cmd("Mudar de Usuário", 0, "TfrmAcesso", OpenMode::Login), cmd("Sair do Sistema", 0, "", OpenMode::Quit)}},
     };
     return menu;

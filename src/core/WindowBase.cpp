@@ -1,4 +1,5 @@
 #include "WindowBase.h"
+#include "ContextoAuditoria.h"
 
 #include "Messages.h"
 #include "Ui.h"
@@ -90,6 +91,12 @@ bool WindowBase::handleKey(QKeyEvent *e)
 bool WindowBase::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
+    if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::WindowActivate) {
+        // the window the user acts in: its name goes with the writes into the audit trail
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this)
+            marcaJanelaAtuante(this);
+    }
     if (t != QEvent::KeyPress && t != QEvent::ShortcutOverride)
         return QWidget::eventFilter(watched, event);
     // a window opened from this one handles its own keys
@@ -182,6 +189,8 @@ void WindowBase::keyPressEvent(QKeyEvent *e)
 void WindowBase::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    if (isWindow())
+        marcaJanelaAtuante(this); // a window just opened is where the user works
     if (m_placed || !isWindow())
         return;
     m_placed = true;

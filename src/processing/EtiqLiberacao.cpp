@@ -3,6 +3,7 @@
 
 #include "core/Funcoes.h"
 #include "reports/DataRel.h"
+#include "reports/EtiquetaIsbt.h"
 
 // The release row plus the initials of the donor and of the component.
 class TEtiqLiberacao::Pipeline : public DatasetPipeline {
@@ -10,7 +11,8 @@ public:
     explicit Pipeline(db::Dataset *ds) : DatasetPipeline(QStringLiteral("Liberacao"), ds) {}
     QStringList fieldNames() const override
     {
-        return DatasetPipeline::fieldNames() << QStringLiteral("INICIAISDOADOR") << QStringLiteral("INICIAISPRODUTO");
+        return DatasetPipeline::fieldNames() << QStringLiteral("INICIAISDOADOR") << QStringLiteral("INICIAISPRODUTO")
+                                             << etiquetaisbt::campos();
     }
     QVariant value(const QString &field) const override
     {
@@ -18,6 +20,10 @@ public:
             return IniciaisdoNome(DatasetPipeline::value(QStringLiteral("NOME")).toString());
         if (field.compare(QLatin1String("INICIAISPRODUTO"), Qt::CaseInsensitive) == 0)
             return IniciaisdoNome(DatasetPipeline::value(QStringLiteral("PRODUTO")).toString());
+        if (const QVariant isbt = etiquetaisbt::valor(field, DatasetPipeline::value(QStringLiteral("NBOLSA")).toInt(),
+                                                      DatasetPipeline::value(QStringLiteral("DATADOACAO")).toDate());
+            isbt.isValid())
+            return isbt;
         return DatasetPipeline::value(field);
     }
 };
@@ -102,6 +108,8 @@ bool TEtiqLiberacao::imprime(ReportRunner::Device device, bool dialogo)
     if (!DMRel || !DMRel->carrega(QStringLiteral("EtiqLiberacao")))
         return false;
     DMRel->registraPipeline(m_pipeline);
+    etiquetaisbt::aplica(DMRel->Relatorio, qrLiberacao.value(QStringLiteral("NBOLSA")).toInt(),
+                         qrLiberacao.value(QStringLiteral("DATADOACAO")).toDate());
     const TextosEtiqLiberacao t =
         textosEtiqLiberacao(qrLiberacao.value(QStringLiteral("DATADOACAO")).toDate(), sorologia);
     // a unit born discarded (the plasma left by a cryoprecipitate) is never labelled as fit for use

@@ -1,4 +1,5 @@
 #include "Fracionamento.h"
+#include "core/LeituraBolsa.h"
 #include "FracionamentoBanco.h"
 
 #include "core/DataModule.h"
@@ -58,6 +59,7 @@ TfrmFracionamento::TfrmFracionamento(QWidget *parent) : WindowBase(parent), etiq
     NBolsa = new QLineEdit(grpFiltro);
     NBolsa->setObjectName(QStringLiteral("NBolsa"));
     NBolsa->setValidator(new QIntValidator(0, 999999999, NBolsa));
+    aceitaIdentificacaoBolsa(NBolsa);
     NBolsa->setMaximumWidth(140);
     btnFiltrar = botaoComando(QStringLiteral("Filtrar"), 1, grpFiltro, QStringLiteral("btnFiltrar"));
     btnFiltrar->setToolTip(QStringLiteral("F4 - Filtrar"));
@@ -256,7 +258,7 @@ void TfrmFracionamento::fechaBolsa()
 void TfrmFracionamento::btnFiltrarClick()
 {
     edtCacapa->setValue(0);
-    const int nBolsa = NBolsa->text().trimmed().toInt();
+    const int nBolsa = numeroBolsaLido(NBolsa->text());
     try {
         db::Query q(DM->Transacao3,
                     QStringLiteral("select d.*, p.Nome, h.Hemomix, h.Numero_Serie from Doacoes d "

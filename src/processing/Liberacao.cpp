@@ -1,4 +1,5 @@
 #include "Liberacao.h"
+#include "core/LeituraBolsa.h"
 #include "EtiqLiberacao.h"
 #include "LiberacaoBanco.h"
 
@@ -122,6 +123,7 @@ TfrmLiberacao::TfrmLiberacao(QWidget *parent)
     auto *gf = new QHBoxLayout(grpFiltro);
     BolsaProduto = numero(grpFiltro, QStringLiteral("BolsaProduto"));
     BolsaColeta = numero(grpFiltro, QStringLiteral("BolsaColeta"));
+    aceitaIdentificacaoBolsa(BolsaColeta);
     btnFiltrar = botaoComando(QStringLiteral("Filtrar"), 1, grpFiltro, QStringLiteral("btnFiltrar"));
     btnFiltrar->setToolTip(QStringLiteral("F4 - Filtrar"));
     btnFiltrar->setFocusPolicy(Qt::NoFocus);
@@ -153,7 +155,7 @@ TfrmLiberacao::~TfrmLiberacao() = default;
 bool TfrmLiberacao::eventFilter(QObject *watched, QEvent *event)
 {
     if (saindo(watched, event, BolsaColeta) && !m_verificando && BolsaProduto->text().toInt() > 0
-        && BolsaColeta->text().toInt() > 0)
+        && numeroBolsaLido(BolsaColeta->text()) > 0)
         QMetaObject::invokeMethod(this, &TfrmLiberacao::verifica, Qt::QueuedConnection);
     return WindowBase::eventFilter(watched, event);
 }
@@ -171,7 +173,7 @@ void TfrmLiberacao::fechaRegistro()
 void TfrmLiberacao::verifica()
 {
     const int produto = BolsaProduto->text().toInt();
-    const int coleta = BolsaColeta->text().toInt();
+    const int coleta = numeroBolsaLido(BolsaColeta->text());
     if (m_verificando || produto <= 0 || coleta <= 0)
         return;
     m_verificando = true;
@@ -234,8 +236,10 @@ TfrmLiberacao2::TfrmLiberacao2(QWidget *parent)
     auto *grpFiltro = new QGroupBox(QStringLiteral("Filtro"), this);
     auto *gf = new QHBoxLayout(grpFiltro);
     BolsaExterna = numero(grpFiltro, QStringLiteral("BolsaExterna"));
+    aceitaIdentificacaoBolsa(BolsaExterna);
     BolsaProduto = numero(grpFiltro, QStringLiteral("BolsaProduto"));
     BolsaColeta = numero(grpFiltro, QStringLiteral("BolsaColeta"));
+    aceitaIdentificacaoBolsa(BolsaColeta);
     gf->addWidget(new QLabel(QStringLiteral("Etiqueta Nº Bolsa"), grpFiltro));
     gf->addWidget(BolsaExterna);
     gf->addWidget(new QLabel(QStringLiteral("Etiqueta Produto"), grpFiltro));
@@ -263,8 +267,8 @@ TfrmLiberacao2::~TfrmLiberacao2() = default;
 
 bool TfrmLiberacao2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (saindo(watched, event, BolsaColeta) && !m_verificando && BolsaExterna->text().toInt() > 0
-        && BolsaProduto->text().toInt() > 0 && BolsaColeta->text().toInt() > 0)
+    if (saindo(watched, event, BolsaColeta) && !m_verificando && numeroBolsaLido(BolsaExterna->text()) > 0
+        && BolsaProduto->text().toInt() > 0 && numeroBolsaLido(BolsaColeta->text()) > 0)
         QMetaObject::invokeMethod(this, &TfrmLiberacao2::verifica, Qt::QueuedConnection);
     return WindowBase::eventFilter(watched, event);
 }
@@ -281,9 +285,9 @@ void TfrmLiberacao2::fechaRegistro()
 
 void TfrmLiberacao2::verifica()
 {
-    const int externa = BolsaExterna->text().toInt();
+    const int externa = numeroBolsaLido(BolsaExterna->text());
     const int produto = BolsaProduto->text().toInt();
-    const int coleta = BolsaColeta->text().toInt();
+    const int coleta = numeroBolsaLido(BolsaColeta->text());
     if (m_verificando || externa <= 0 || produto <= 0 || coleta <= 0)
         return;
     m_verificando = true;

@@ -1,4 +1,5 @@
 #include "Transfusoes.h"
+#include "core/LeituraBolsa.h"
 
 #include "EtiqTransfusoes.h"
 #include "ExportaTransfusao.h"
@@ -450,6 +451,7 @@ void TfrmTransfusoes::montaProdutos()
     lblBolsaColeta = new QLabel(QStringLiteral("Bolsa Coleta"), panEntrada);
     edtBolsaColeta = new QLineEdit(panEntrada);
     edtBolsaColeta->setValidator(new QIntValidator(0, 999999999, edtBolsaColeta));
+    aceitaIdentificacaoBolsa(edtBolsaColeta);
     const QStringList resultados = {QStringLiteral("Positivo"), QStringLiteral("Negativo"), QStringLiteral("-")};
     cboProva = comboTextos(resultados, panEntrada);
     cboHemolise = comboTextos(resultados, panEntrada);
@@ -1230,7 +1232,7 @@ void TfrmTransfusoes::verificaBolsa()
         edtBolsaProduto->setFocus();
         return;
     }
-    const int coleta = edtBolsaColeta->text().toInt();
+    const int coleta = numeroBolsaLido(edtBolsaColeta->text());
     const std::optional<BolsaEstoque> b = LeBolsaEstoque(DM->Transacao1, coleta, produto);
     const ContextoEmissao ctx = ContextoDaTransfusao(DM->Transacao1, m_codTransfusao, DM->IdUnidadeTransfusional,
                                                      DM->DataHoraServidor());

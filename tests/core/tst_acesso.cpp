@@ -84,8 +84,8 @@ private slots:
                     ++comandos;
                     tags << c.tag;
                 }
-        QCOMPARE(comandos, 64);
-        for (int t = 0; t <= 58; ++t)
+        QCOMPARE(comandos, 65);
+        for (int t = 0; t <= 59; ++t)
             if (t != 49 && t != 57)
                 QVERIFY2(tags.contains(t), qPrintable(QString::number(t)));
         const QList<LinhaPermissao> linhas = linhasPermissao();

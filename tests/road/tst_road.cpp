@@ -49,6 +49,7 @@
 #include "core/Acesso.h"
 #include <QDateEdit>
 #include "transfusion/RegrasTransfusao.h"
+#include "utilities/Auditoria.h"
 #include "transfusion/Transfusoes.h"
 #include "transfusion/AtendeAmbulatorio.h"
 #include "transfusion/ExportaTransfusao.h"
@@ -1061,6 +1062,34 @@ private slots:
         QVERIFY2(liberadas.contains(QString::number(nBolsa)), qPrintable(liberadas));
         QVERIFY(liberadas.contains(QStringLiteral("Liberada")) || liberadas.contains(QStringLiteral("Utilizado")));
         CHECK_MESSAGES(*rec);
+    }
+
+    // Administration: the bag's audit trail names each step's window, from collection to
+    // the transfusion, as the database recorded it.
+    void auditoriaMostraATrilhaDaBolsa()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        TfrmAuditoria w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.edtBolsa->setFocus();
+        QTest::keyClicks(w.edtBolsa, QString::number(nBolsa));
+        QTest::keyClick(w.edtBolsa, Qt::Key_F2);
+        CHECK_MESSAGES(*rec);
+        QStringList linhas;
+        for (int r = 0; r < w.grdTrilha->rowCount(); ++r) {
+            QStringList c;
+            for (int i : {3, 4, 5, 7})
+                c << w.grdTrilha->item(r, i)->text();
+            linhas << c.join(QLatin1Char('|'));
+        }
+        for (const QString &esperada : {QStringLiteral("Coleta|AG - Aguardando|L - Liberado|Coleta de Sangue"),
+                                        QStringLiteral("Imunohematologia|AG - Aguardando|L - Liberado|Imunohematologia"),
+                                        QStringLiteral("Situação do Produto|Pendente|Liberada|Liberação - Rotina 2"),
+                                        QStringLiteral("Situação do Produto|Liberada|Utilizado|Lancamento Transfusional")})
+            QVERIFY2(linhas.contains(esperada), qPrintable(esperada + QStringLiteral("\n") + linhas.join(QLatin1Char('\n'))));
+        w.close();
     }
 };
 
