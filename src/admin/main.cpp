@@ -1,4 +1,5 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
+#include "ExportNat.h"
 #include "ImportMatrix.h"
 #include "ImportSerology.h"
 #include "ImportTyping.h"
@@ -26,7 +27,9 @@ int usage()
            "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
            "  cruorix-admin import-matrix --database PATH [--folder DIR]\n"
            "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"
-           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n";
+           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n"
+           "  cruorix-admin export-nat --from DD/MM/YYYY --to DD/MM/YYYY --database PATH --out FILE [--user NAME]\n"
+           "      writes the NAT export file of the serology dates of the period\n";
     err.flush();
     return 2;
 }
@@ -58,5 +61,7 @@ int main(int argc, char **argv)
         return runImportMatrixCommand(args);
     if (cmd == QLatin1String("import-serology"))
         return runImportSerologyCommand(args);
+    if (cmd == QLatin1String("export-nat"))
+        return runExportNatCommand(args);
     return usage();
 }
