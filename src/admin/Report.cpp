@@ -2,6 +2,7 @@
 #include "Console.h"
 #include "core/Sinais.h"
 #include "reports/DataRel.h"
+#include "reports/RelCatalogoComando.h"
 
 #include <QFile>
 #include <QHash>
@@ -60,9 +61,27 @@ int runReportCommand(const QStringList &args)
             if (f.compare(name, Qt::CaseInsensitive) == 0)
                 fonte = f;
         bool ready = rel.carrega(name);
-        if (ready && fonte.isEmpty()) {
+        // the report catalogue's lists and maps, with their filters as parameters
+        RelCatalogoComando catalogo;
+        const QString doCatalogo = RelCatalogoComando::nomeCanonico(name);
+        PedidoRelatorio pedido;
+        if (ready && fonte.isEmpty() && !doCatalogo.isEmpty()) {
+            QString erro;
+            ready = catalogo.prepara(doCatalogo, params, pedido, erro);
+            if (!ready)
+                std::cerr << "report " << name.toStdString() << ": " << erro.toStdString() << std::endl;
+            else if (pedido.vazio) {
+                msgAviso(pedido.msgVazio);
+                ready = false;
+            } else {
+                for (ReportPipeline *p : pedido.pipelines)
+                    rel.registraPipeline(p);
+                for (const auto &e : pedido.elementos)
+                    rel.Relatorio.setElementText(e.first, e.second);
+            }
+        } else if (ready && fonte.isEmpty()) {
             std::cerr << "report " << name.toStdString() << ": this command has no data for it (it prints "
-                      << fontes.join(QStringLiteral(", ")).toStdString() << ")" << std::endl;
+                      << (fontes + RelCatalogoComando::nomes()).join(QStringLiteral(", ")).toStdString() << ")" << std::endl;
             ready = false;
         } else if (ready && fonte == QLatin1String("MotivoRejeicao")) {
             rejeicoes.open();

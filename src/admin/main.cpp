@@ -6,6 +6,7 @@
 #include "InitDb.h"
 #include "Report.h"
 #include "core/Sinais.h"
+#include "reports/RelCatalogoComando.h"
 #include "db/Database.h"
 
 #include <QApplication>
@@ -23,7 +24,8 @@ int usage()
            "      (password from CRUORIX_ADMIN_PASSWORD, or asked on the terminal); N demo persons,\n"
            "      0 to 10000000; --force replaces a file that no other program has open\n"
            "  cruorix-admin report NAME --database PATH --out FILE [--param name=value]... [--templates DIR]\n"
-           "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html)\n"
+           "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html); the lists:\n"
+        << RelCatalogoComando::ajuda() <<
            "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
            "  cruorix-admin import-matrix --database PATH [--folder DIR]\n"
            "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"
