@@ -20,7 +20,7 @@ namespace {
 QString pdfText(const QString &file)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")}); // in drawing order: a wrapped cell stays whole
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
