@@ -83,3 +83,28 @@ DatasetPipeline *DadosRelatorio::pipeline(const QString &nome) const
             return p.get();
     return nullptr;
 }
+
+PedidoRelatorio DadosRelatorio::abre(const PlanoCatalogo &plano)
+{
+    PedidoRelatorio p;
+    p.modelo = plano.modelo;
+    p.elementos = plano.elementos;
+    if (!plano.erro.isEmpty()) {
+        p.msgVazio = plano.erro;
+        return p;
+    }
+    p.msgVazio = plano.msgVazio;
+    DatasetPipeline *pipe = pipeline(plano.pipeline);
+    if (!pipe)
+        novaConsulta(plano.pipeline, plano.iniciais);
+    pipe = pipeline(plano.pipeline);
+    db::Dataset &ds = *pipe->dataset();
+    ds.close();
+    ds.setSelectSql(plano.sql);
+    for (auto it = plano.params.cbegin(); it != plano.params.cend(); ++it)
+        ds.setParam(it.key(), it.value());
+    ds.open();
+    p.vazio = ds.isEmpty();
+    p.pipelines << pipe;
+    return p;
+}

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QVariantMap>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -23,6 +24,19 @@ struct PedidoRelatorio {
 
     QString elemento(const QString &nome) const;
     void defineElemento(const QString &nome, const QString &texto);
+};
+
+// What a report run reads and prints, before anything is opened: the template, its main query
+// (pipeline, SQL made of fixed pieces, parameter values) and the element texts.
+struct PlanoCatalogo {
+    QString erro;      // a filter missing: this warning is shown and nothing runs
+    QString modelo;
+    QString msgVazio;
+    QString pipeline;
+    QString sql;
+    QVariantMap params;
+    bool iniciais = false;
+    QList<QPair<QString, QString>> elementos;
 };
 
 // "dd/MM/yyyy à dd/MM/yyyy"
@@ -42,6 +56,9 @@ bool exportaRelatorio(TDMRel &rel, const PedidoRelatorio &pedido, const QString 
 class DadosRelatorio {
 public:
     virtual ~DadosRelatorio() = default;
+
+    // Opens the plan's query (one dataset per pipeline name, on the second transaction).
+    PedidoRelatorio abre(const PlanoCatalogo &plano);
 
 protected:
     db::Dataset &novaConsulta(const QString &nomePipeline, bool iniciais);

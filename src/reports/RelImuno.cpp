@@ -77,63 +77,49 @@ bool Reagentes::salva(db::Transaction &tr, const Reagentes &antes) const
     return false;
 }
 
-RelMapaImuno::RelMapaImuno()
-    : m_mapa(novaConsulta(QStringLiteral("MapaImuno"), true)), m_mapaP(novaConsulta(QStringLiteral("MapaImunoP"), true)),
-      m_gs(novaConsulta(QStringLiteral("ImunoGS"), false))
+PlanoCatalogo RelMapaImuno::plano(const Filtro &f)
 {
-    m_mapa.setSelectSql(QStringLiteral("select NBOLSA, NOME, TIPOSOLUBILIDADE from MAPA_IMUNOHEMATO(:xData1, :xData2) "
-                                       "order by NBOLSA"));
-    m_mapaP.setSelectSql(QStringLiteral(
-        "select d.NBOLSA, p.NOME, g.DESCRICAO as GRUPO, rh.DESCRICAO as RH, d.DFRACO, d.ANTICORPO1 as PAI1, "
-        "d.ANTICORPO2 as PAI2, d.STIPAGEM, d.TESTESOLUBILIDADE, d.TIPOSOLUBILIDADE, u.USUARIO as USUARIOTIPAGEM "
-        "from DOACOES d join PACIENTEDOADOR p on p.CONTROLE = d.CODDOADOR "
-        "join GRUPOSANGUINEO g on g.CONTROLE = d.GRUPOSANGUINEO join FATORRH rh on rh.CONTROLE = d.FATORRH "
-        "join USUARIOS u on u.CODUSUARIO = d.OP_TIPAGEM "
-        "where d.DATAIMUNO between :xData1 and :xData2 order by d.NBOLSA"));
-    m_gs.setSelectSql(QStringLiteral(
-        "select DATADOACAO, sum(AP) as AP, sum(AN) as AN, sum(BP) as BP, sum(BN) as BN, sum(ABP) as ABP, "
-        "sum(ABN) as ABN, sum(OP) as OP, sum(ONG) as ONG, "
-        "sum(AP + AN + BP + BN + ABP + ABN + OP + ONG) as TOTAL "
-        "from DOACOES_GS(:xData1, :xData2) group by DATADOACAO order by DATADOACAO"));
-}
-
-PedidoRelatorio RelMapaImuno::abre(const Filtro &f)
-{
-    PedidoRelatorio p;
-    db::Dataset *ds = nullptr;
+    PlanoCatalogo p;
     switch (f.opcao) {
     case Opcao::LancarDados:
-        ds = &m_mapa;
         p.modelo = f.modelo == Modelo::Manual ? QStringLiteral("MapaImuno_Manual") : QStringLiteral("MapaImuno");
-        p.pipelines << pipeline(QStringLiteral("MapaImuno"));
+        p.pipeline = QStringLiteral("MapaImuno");
+        p.iniciais = true;
+        p.sql = QStringLiteral("select NBOLSA, NOME, TIPOSOLUBILIDADE from MAPA_IMUNOHEMATO(:xData1, :xData2) order by NBOLSA");
         break;
     case Opcao::Preenchido:
-        ds = &m_mapaP;
         p.modelo = QStringLiteral("MapaImuno2");
-        p.pipelines << pipeline(QStringLiteral("MapaImunoP"));
+        p.pipeline = QStringLiteral("MapaImunoP");
+        p.iniciais = true;
+        p.sql = QStringLiteral(
+            "select d.NBOLSA, p.NOME, g.DESCRICAO as GRUPO, rh.DESCRICAO as RH, d.DFRACO, d.ANTICORPO1 as PAI1, "
+            "d.ANTICORPO2 as PAI2, d.STIPAGEM, d.TESTESOLUBILIDADE, d.TIPOSOLUBILIDADE, u.USUARIO as USUARIOTIPAGEM "
+            "from DOACOES d join PACIENTEDOADOR p on p.CONTROLE = d.CODDOADOR "
+            "join GRUPOSANGUINEO g on g.CONTROLE = d.GRUPOSANGUINEO join FATORRH rh on rh.CONTROLE = d.FATORRH "
+            "join USUARIOS u on u.CODUSUARIO = d.OP_TIPAGEM "
+            "where d.DATAIMUNO between :xData1 and :xData2 order by d.NBOLSA");
         break;
     case Opcao::ImunoGS:
-        ds = &m_gs;
         p.modelo = QStringLiteral("ImunoGS");
-        p.pipelines << pipeline(QStringLiteral("ImunoGS"));
+        p.pipeline = QStringLiteral("ImunoGS");
+        p.sql = QStringLiteral(
+            "select DATADOACAO, sum(AP) as AP, sum(AN) as AN, sum(BP) as BP, sum(BN) as BN, sum(ABP) as ABP, "
+            "sum(ABN) as ABN, sum(OP) as OP, sum(ONG) as ONG, sum(AP + AN + BP + BN + ABP + ABN + OP + ONG) as TOTAL "
+            "from DOACOES_GS(:xData1, :xData2) group by DATADOACAO order by DATADOACAO");
         break;
     }
-    ds->close();
-    ds->setParam(QStringLiteral("xData1"), f.d1);
-    ds->setParam(QStringLiteral("xData2"), f.d2);
-    ds->open();
+    p.params = {{QStringLiteral("xData1"), f.d1}, {QStringLiteral("xData2"), f.d2}};
     p.msgVazio = QStringLiteral("Não há dados para apresentar nesta Data!");
-    p.vazio = ds->isEmpty();
-    p.defineElemento(QStringLiteral("ppDataDoacao"), textoPeriodo(f.d1, f.d2));
+    p.elementos = {{QStringLiteral("ppDataDoacao"), textoPeriodo(f.d1, f.d2)}};
     if (f.opcao == Opcao::LancarDados) {
         for (int i = 0; i < Reagentes::kQtd; ++i) {
             const Reagentes::Reagente &g = Reagentes::lista()[i];
             if (!g.elLote)
-                continue;
-            p.defineElemento(QString::fromLatin1(g.elLote), f.reagentes.lote[i]);
-            p.defineElemento(QString::fromLatin1(g.elValid), f.reagentes.validade[i]);
+                continue; // Anti-AB: kept, not printed
+            p.elementos.append({QString::fromLatin1(g.elLote), f.reagentes.lote[i]});
+            p.elementos.append({QString::fromLatin1(g.elValid), f.reagentes.validade[i]});
         }
-        p.defineElemento(QStringLiteral("ppFornecedor"), f.fabricante);
+        p.elementos.append({QStringLiteral("ppFornecedor"), f.fabricante});
     }
     return p;
 }

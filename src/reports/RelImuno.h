@@ -42,9 +42,6 @@ public:
         Reagentes reagentes;
         QString fabricante = QStringLiteral("FRESENIUS KABI");
     };
-    RelMapaImuno();
-    PedidoRelatorio abre(const Filtro &f);
-
-private:
-    db::Dataset &m_mapa, &m_mapaP, &m_gs;
+    static PlanoCatalogo plano(const Filtro &f);
+    PedidoRelatorio abre(const Filtro &f) { return DadosRelatorio::abre(plano(f)); }
 };

@@ -13,23 +13,21 @@ public:
         Opcao opcao = Opcao::Todas;
         int exame = 0; // 0: every exam
     };
-    RelSorolPositiva();
-    PedidoRelatorio abre(const Filtro &f);
+    static PlanoCatalogo plano(const Filtro &f);
     // The filter text printed: only for the bags awaiting their second sample.
     static QString textoFiltro(Opcao opcao);
+    // Bags listed: the changes of bag number along the rows (ordered by bag); leaves the
+    // dataset on its first row.
+    static int totalBolsas(db::Dataset &ds);
 
-private:
-    db::Dataset &m_qr;
+    PedidoRelatorio abre(const Filtro &f);
 };
 
 // "SorolLiberedas.rtm": donations whose serology was released in the period.
 class RelSorolLib : public DadosRelatorio {
 public:
-    RelSorolLib();
-    PedidoRelatorio abre(const QDate &d1, const QDate &d2);
-
-private:
-    db::Dataset &m_qr;
+    static PlanoCatalogo plano(const QDate &d1, const QDate &d2);
+    PedidoRelatorio abre(const QDate &d1, const QDate &d2) { return DadosRelatorio::abre(plano(d1, d2)); }
 };
 
 // The serology map: the sheet to fill in, or the filled / provisional map of a sample.
@@ -43,11 +41,7 @@ public:
         bool porBolsas = false;   // basis "Intervalo de Bolsas"
         int bolsaInicial = 0, bolsaFinal = 0;
     };
-    RelMapaSorologico();
-    PedidoRelatorio abre(const Filtro &f);
+    static PlanoCatalogo plano(const Filtro &f);
     static QString textoDataDoacao(const Filtro &f);
-
-private:
-    db::Dataset &m_mapa;
-    db::Dataset &m_mapaP;
+    PedidoRelatorio abre(const Filtro &f) { return DadosRelatorio::abre(plano(f)); }
 };

@@ -1,9 +1,14 @@
 #include "RelTransfusao.h"
 
-RelTransferencia::RelTransferencia() : m_qr(novaConsulta(QStringLiteral("Transf"), true))
+PlanoCatalogo RelTransferencia::plano(const Filtro &f)
 {
+    PlanoCatalogo p;
+    p.modelo = QStringLiteral("RelTransferencia");
+    p.msgVazio = QStringLiteral("Não há dados para apresentar!");
+    p.pipeline = QStringLiteral("Transf");
+    p.iniciais = true;
     // an agency left empty matches every movement, those to a unit of the network too
-    m_qr.setSelectSql(QStringLiteral(
+    p.sql = QStringLiteral(
         "select a.AGENCIA, t.DATA, d.DATADOACAO, d.NBOLSA, p.NOME, pr.DESCRICAO as PRODUTO, t.TIPOMOV, "
         "u.USUARIO, g.DESCRICAO || coalesce(rh.SIGLA, '') as GS, e.VALIDADE "
         "from TRANSFERENCIAS t join ESTOQUE e on e.CODESTOQUE = t.CODESTOQUE "
@@ -12,7 +17,15 @@ RelTransferencia::RelTransferencia() : m_qr(novaConsulta(QStringLiteral("Transf"
         "left join USUARIOS u on u.CODUSUARIO = t.OP_TRANSFERENCIA "
         "left join GRUPOSANGUINEO g on g.CONTROLE = d.GRUPOSANGUINEO left join FATORRH rh on rh.CONTROLE = d.FATORRH "
         "where t.DATA between :xData1 and :xData2 and cast(coalesce(t.CODAGENCIA, 0) as varchar(11)) like :xAgencia "
-        "and t.TIPOMOV like :xTipo order by a.AGENCIA, t.DATA, d.NBOLSA"));
+        "and t.TIPOMOV like :xTipo order by a.AGENCIA, t.DATA, d.NBOLSA");
+    p.params = {{QStringLiteral("xData1"), f.d1},
+                {QStringLiteral("xData2"), f.d2},
+                {QStringLiteral("xAgencia"), padraoCodigo(f.agencia)},
+                {QStringLiteral("xTipo"), f.operacao.isEmpty() || f.operacao == QLatin1String("Todos") ? QStringLiteral("%")
+                                                                                                         : f.operacao}};
+    p.elementos = {{QStringLiteral("ppPeriodo"), QStringLiteral("Período Transf.: ") + textoPeriodo(f.d1, f.d2)},
+                   {QStringLiteral("ppFiltro"), textoFiltro(f)}};
+    return p;
 }
 
 QString RelTransferencia::textoFiltro(const Filtro &f)
@@ -21,25 +34,6 @@ QString RelTransferencia::textoFiltro(const Filtro &f)
     if (!f.operacao.isEmpty() && f.operacao != QLatin1String("Todos"))
         s += QStringLiteral("- Tipo Mov.: ") + f.operacao;
     return s;
-}
-
-PedidoRelatorio RelTransferencia::abre(const Filtro &f)
-{
-    m_qr.close();
-    m_qr.setParam(QStringLiteral("xData1"), f.d1);
-    m_qr.setParam(QStringLiteral("xData2"), f.d2);
-    m_qr.setParam(QStringLiteral("xAgencia"), padraoCodigo(f.agencia));
-    m_qr.setParam(QStringLiteral("xTipo"), f.operacao.isEmpty() || f.operacao == QLatin1String("Todos")
-                                               ? QStringLiteral("%") : f.operacao);
-    m_qr.open();
-    PedidoRelatorio p;
-    p.modelo = QStringLiteral("RelTransferencia");
-    p.msgVazio = QStringLiteral("Não há dados para apresentar!");
-    p.vazio = m_qr.isEmpty();
-    p.pipelines << pipeline(QStringLiteral("Transf"));
-    p.defineElemento(QStringLiteral("ppPeriodo"), QStringLiteral("Período Transf.: ") + textoPeriodo(f.d1, f.d2));
-    p.defineElemento(QStringLiteral("ppFiltro"), textoFiltro(f));
-    return p;
 }
 
 namespace {
@@ -73,40 +67,6 @@ QString situacao(bool concluida)
 
 } // namespace
 
-RelSolicTransf::RelSolicTransf()
-    : m_solic(novaConsulta(QStringLiteral("Solicitacoes"), false)),
-      m_transf(novaConsulta(QStringLiteral("RelTransfusoes"), true)),
-      m_gs(novaConsulta(QStringLiteral("RelTransGS"), false)),
-      m_reacoes(novaConsulta(QStringLiteral("RelTransfReacoes"), true)),
-      m_conf(novaConsulta(QStringLiteral("TransfConf"), false))
-{
-    m_solic.setSelectSql(QStringLiteral(
-        "select s.DATASOLICITADA, s.TIPO, p.NOME as PACIENTE, s.CODPACIENTE, h.HOSPITAL, s.PRODUTOS, m.MEDICO, "
-        "g.DESCRICAO || coalesce(rh.SIGLA, '') as GS "
-        "from SOLICITACAO_TRANSF s join PACIENTEDOADOR p on p.CONTROLE = s.CODPACIENTE "
-        "left join HOSPITAL h on h.CONTROLE = s.CODHOSPITAL left join MEDICOS m on m.CONTROLE = s.CODMEDICO "
-        "left join GRUPOSANGUINEO g on g.CONTROLE = p.GRUPOSANGUINEO left join FATORRH rh on rh.CONTROLE = p.FATORRH "
-        "where s.DATASOLICITADA between :xData1 and :xData2 and s.TIPO like :xTipo "
-        "and cast(s.CODPACIENTE as varchar(11)) like :xPaciente "
-        "and cast(coalesce(s.CODHOSPITAL, 0) as varchar(11)) like :xHospital "
-        "order by p.NOME, s.DATASOLICITADA"));
-    m_gs.setSelectSql(QStringLiteral(
-        "select PRODUTO, AP, AN, BP, BN, ABP, ABN, OP, ONG, AP + AN + BP + BN + ABP + ABN + OP + ONG as TOTAL "
-        "from TRANSFUSOES_GS(:XDATAINICIAL, :XDATAFINAL, :XCODPACIENTE, :XCONVENIO, :XHOSPITAL, :XCODPRODUTO, :XSITUACAO) "
-        "order by PRODUTO"));
-    m_reacoes.setSelectSql(QString::fromLatin1(kLinhas) + QString::fromLatin1(kFiltrosLinhas)
-                           + QStringLiteral("and t.REACOESTRANSF = 1 and cast(t.CONVENIO as varchar(11)) like :xConvenio "
-                                            "order by t.DATATRANSFUSAO, pa.NOME, t.CONTROLE"));
-    m_conf.setSelectSql(QStringLiteral(
-        "select t.DATATRANSFUSAO, t.CONTROLE as CODTRANSFUSAO, d.NBOLSA, pr.DESCRICAO as PRODUTO, pr.SIGLA, "
-        "tp.SITUACAO, e.VOLUME, pa.NOME as PACIENTE "
-        "from TRANSFUSOES t join TRANS_PRODUTO tp on tp.CODTRANSFUSAO = t.CONTROLE "
-        "join ESTOQUE e on e.CODESTOQUE = tp.CODESTOQUE join PRODUTOS pr on pr.CODPRODUTO = e.CODPRODUTO "
-        "join DOACOES d on d.CONTROLE = e.CODDOACAO join PACIENTEDOADOR pa on pa.CONTROLE = t.CODPACIENTE "
-        "where tp.SITUACAO = 'Utilizado' and t.CODPACIENTE = :xPaciente "
-        "and t.DATATRANSFUSAO between :xData1 and :xData2 order by pr.DESCRICAO, t.DATATRANSFUSAO"));
-}
-
 QString RelSolicTransf::textoFiltro(const Filtro &f)
 {
     const bool solic = f.relatorio == Relatorio::Solicitacoes && f.modelo != Modelo::Conferencia;
@@ -122,80 +82,92 @@ QString RelSolicTransf::textoFiltro(const Filtro &f)
     return s.mid(3);
 }
 
-PedidoRelatorio RelSolicTransf::abre(const Filtro &f)
+PlanoCatalogo RelSolicTransf::plano(const Filtro &f)
 {
-    PedidoRelatorio p;
+    PlanoCatalogo p;
     p.msgVazio = QStringLiteral("Não há dados para apresentar!");
-    p.defineElemento(QStringLiteral("ppPeriodo"), QStringLiteral("Período: ") + textoPeriodo(f.d1, f.d2));
-    p.defineElemento(QStringLiteral("ppFiltro"), textoFiltro(f));
-    db::Dataset *ds = nullptr;
+    p.elementos = {{QStringLiteral("ppPeriodo"), QStringLiteral("Período: ") + textoPeriodo(f.d1, f.d2)},
+                   {QStringLiteral("ppFiltro"), textoFiltro(f)}};
     const bool solic = f.relatorio == Relatorio::Solicitacoes && f.modelo != Modelo::Conferencia;
     if (!solic)
-        p.defineElemento(QStringLiteral("ppFiltro2"), situacao(f.concluida || f.modelo == Modelo::Conferencia));
+        p.elementos.append({QStringLiteral("ppFiltro2"), situacao(f.concluida || f.modelo == Modelo::Conferencia)});
+    const QVariant d1 = f.d1, d2 = f.d2;
 
     if (f.modelo == Modelo::Conferencia) {
         p.modelo = QStringLiteral("RelTransfConf");
         if (f.paciente <= 0) {
-            p.msgVazio = QStringLiteral("Selecione um Paciente!");
+            p.erro = QStringLiteral("Selecione um Paciente!");
             return p;
         }
-        ds = &m_conf;
-        ds->close();
-        ds->setParam(QStringLiteral("xPaciente"), f.paciente);
-        p.pipelines << pipeline(QStringLiteral("TransfConf"));
+        p.pipeline = QStringLiteral("TransfConf");
+        p.sql = QStringLiteral(
+        "select t.DATATRANSFUSAO, t.CONTROLE as CODTRANSFUSAO, d.NBOLSA, pr.DESCRICAO as PRODUTO, pr.SIGLA, "
+        "tp.SITUACAO, e.VOLUME, pa.NOME as PACIENTE "
+        "from TRANSFUSOES t join TRANS_PRODUTO tp on tp.CODTRANSFUSAO = t.CONTROLE "
+        "join ESTOQUE e on e.CODESTOQUE = tp.CODESTOQUE join PRODUTOS pr on pr.CODPRODUTO = e.CODPRODUTO "
+        "join DOACOES d on d.CONTROLE = e.CODDOACAO join PACIENTEDOADOR pa on pa.CONTROLE = t.CODPACIENTE "
+        "where tp.SITUACAO = 'Utilizado' and t.CODPACIENTE = :xPaciente "
+        "and t.DATATRANSFUSAO between :xData1 and :xData2 order by pr.DESCRICAO, t.DATATRANSFUSAO");
+        p.params = {{QStringLiteral("xPaciente"), f.paciente}, {QStringLiteral("xData1"), d1}, {QStringLiteral("xData2"), d2}};
     } else if (solic) {
         p.modelo = QStringLiteral("RelSolicitacoes");
-        ds = &m_solic;
-        ds->close();
-        ds->setParam(QStringLiteral("xTipo"), f.tipo.isEmpty() || f.tipo == QLatin1String("Todos") ? QStringLiteral("%") : f.tipo);
-        ds->setParam(QStringLiteral("xPaciente"), padraoCodigo(f.paciente));
-        ds->setParam(QStringLiteral("xHospital"), padraoCodigo(f.hospital));
-        p.pipelines << pipeline(QStringLiteral("Solicitacoes"));
+        p.pipeline = QStringLiteral("Solicitacoes");
+        p.sql = QStringLiteral(
+        "select s.DATASOLICITADA, s.TIPO, p.NOME as PACIENTE, s.CODPACIENTE, h.HOSPITAL, s.PRODUTOS, m.MEDICO, "
+        "g.DESCRICAO || coalesce(rh.SIGLA, '') as GS "
+        "from SOLICITACAO_TRANSF s join PACIENTEDOADOR p on p.CONTROLE = s.CODPACIENTE "
+        "left join HOSPITAL h on h.CONTROLE = s.CODHOSPITAL left join MEDICOS m on m.CONTROLE = s.CODMEDICO "
+        "left join GRUPOSANGUINEO g on g.CONTROLE = p.GRUPOSANGUINEO left join FATORRH rh on rh.CONTROLE = p.FATORRH "
+        "where s.DATASOLICITADA between :xData1 and :xData2 and s.TIPO like :xTipo "
+        "and cast(s.CODPACIENTE as varchar(11)) like :xPaciente "
+        "and cast(coalesce(s.CODHOSPITAL, 0) as varchar(11)) like :xHospital "
+        "order by p.NOME, s.DATASOLICITADA");
+        p.params = {{QStringLiteral("xData1"), d1}, {QStringLiteral("xData2"), d2},
+                    {QStringLiteral("xTipo"), f.tipo.isEmpty() || f.tipo == QLatin1String("Todos") ? QStringLiteral("%") : f.tipo},
+                    {QStringLiteral("xPaciente"), padraoCodigo(f.paciente)},
+                    {QStringLiteral("xHospital"), padraoCodigo(f.hospital)}};
     } else if (f.modelo == Modelo::Resumo) {
         // "Dif. SUS" does not narrow the summary: an empty insurance matches them all
         p.modelo = QStringLiteral("TransfusoesGS");
-        ds = &m_gs;
-        ds->close();
-        ds->setParam(QStringLiteral("XDATAINICIAL"), f.d1);
-        ds->setParam(QStringLiteral("XDATAFINAL"), f.d2);
-        ds->setParam(QStringLiteral("XCODPACIENTE"), padraoCodigo(f.paciente));
-        ds->setParam(QStringLiteral("XCONVENIO"), padraoCodigo(f.convenio));
-        ds->setParam(QStringLiteral("XHOSPITAL"), padraoCodigo(f.hospital));
-        ds->setParam(QStringLiteral("XCODPRODUTO"), padraoCodigo(f.produto));
-        ds->setParam(QStringLiteral("XSITUACAO"), situacao(f.concluida));
-        p.pipelines << pipeline(QStringLiteral("RelTransGS"));
+        p.pipeline = QStringLiteral("RelTransGS");
+        p.sql = QStringLiteral(
+        "select PRODUTO, AP, AN, BP, BN, ABP, ABN, OP, ONG, AP + AN + BP + BN + ABP + ABN + OP + ONG as TOTAL "
+        "from TRANSFUSOES_GS(:XDATAINICIAL, :XDATAFINAL, :XCODPACIENTE, :XCONVENIO, :XHOSPITAL, :XCODPRODUTO, :XSITUACAO) "
+        "order by PRODUTO");
+        p.params = {{QStringLiteral("XDATAINICIAL"), d1}, {QStringLiteral("XDATAFINAL"), d2},
+                    {QStringLiteral("XCODPACIENTE"), padraoCodigo(f.paciente)},
+                    {QStringLiteral("XCONVENIO"), padraoCodigo(f.convenio)},
+                    {QStringLiteral("XHOSPITAL"), padraoCodigo(f.hospital)},
+                    {QStringLiteral("XCODPRODUTO"), padraoCodigo(f.produto)},
+                    {QStringLiteral("XSITUACAO"), situacao(f.concluida)}};
     } else {
+        p.iniciais = true;
+        p.params = {{QStringLiteral("xData1"), d1}, {QStringLiteral("xData2"), d2},
+                    {QStringLiteral("xPaciente"), padraoCodigo(f.paciente)},
+                    {QStringLiteral("xHospital"), padraoCodigo(f.hospital)},
+                    {QStringLiteral("xProduto"), padraoCodigo(f.produto)},
+                    {QStringLiteral("xSituacao"), situacao(f.concluida)}};
         if (f.modelo == Modelo::Reacoes) {
+            // the insurance chosen, or all of them ("Dif. SUS" does not apply)
             p.modelo = QStringLiteral("RelTransfReacoes");
-            ds = &m_reacoes;
-            ds->close();
-            ds->setParam(QStringLiteral("xConvenio"), padraoCodigo(f.convenio));
-            p.pipelines << pipeline(QStringLiteral("RelTransfReacoes"));
+            p.pipeline = QStringLiteral("RelTransfReacoes");
+            p.sql = QString::fromLatin1(kLinhas) + QString::fromLatin1(kFiltrosLinhas)
+                           + QStringLiteral("and t.REACOESTRANSF = 1 and cast(t.CONVENIO as varchar(11)) like :xConvenio "
+                                            "order by t.DATATRANSFUSAO, pa.NOME, t.CONTROLE");
+            p.params.insert(QStringLiteral("xConvenio"), padraoCodigo(f.convenio));
         } else {
             p.modelo = f.modelo == Modelo::Interno ? QStringLiteral("RelTransfusoes2") : QStringLiteral("RelTransfusoes");
-            ds = &m_transf;
-            ds->close();
+            p.pipeline = QStringLiteral("RelTransfusoes");
             QString convenio;
-            if (f.convenio > 0)
+            if (f.convenio > 0) {
                 convenio = QStringLiteral("and cast(t.CONVENIO as varchar(11)) like :xConvenio ");
-            else if (f.difSus)
+                p.params.insert(QStringLiteral("xConvenio"), padraoCodigo(f.convenio));
+            } else if (f.difSus) {
                 convenio = QStringLiteral("and t.CONVENIO <> %1 and tp.SITUACAO = 'Utilizado' ").arg(kConvenioSus);
-            ds->setSelectSql(QString::fromLatin1(kLinhas) + QString::fromLatin1(kFiltrosLinhas) + convenio
-                             + QStringLiteral("order by t.DATATRANSFUSAO, pa.NOME"));
-            if (f.convenio > 0)
-                ds->setParam(QStringLiteral("xConvenio"), padraoCodigo(f.convenio));
-            p.pipelines << pipeline(QStringLiteral("RelTransfusoes"));
+            }
+            p.sql = QString::fromLatin1(kLinhas) + QString::fromLatin1(kFiltrosLinhas) + convenio
+                + QStringLiteral("order by t.DATATRANSFUSAO, pa.NOME");
         }
-        ds->setParam(QStringLiteral("xPaciente"), padraoCodigo(f.paciente));
-        ds->setParam(QStringLiteral("xHospital"), padraoCodigo(f.hospital));
-        ds->setParam(QStringLiteral("xProduto"), padraoCodigo(f.produto));
-        ds->setParam(QStringLiteral("xSituacao"), situacao(f.concluida));
     }
-    if (ds != &m_gs) {
-        ds->setParam(QStringLiteral("xData1"), f.d1);
-        ds->setParam(QStringLiteral("xData2"), f.d2);
-    }
-    ds->open();
-    p.vazio = ds->isEmpty();
     return p;
 }

@@ -11,12 +11,9 @@ public:
         QString nomeAgencia;    // printed in the filter line
         QString operacao;       // "Transferencia", "Reserva", "Devolucao"; empty or "Todos": every one
     };
-    RelTransferencia();
-    PedidoRelatorio abre(const Filtro &f);
+    static PlanoCatalogo plano(const Filtro &f);
     static QString textoFiltro(const Filtro &f);
-
-private:
-    db::Dataset &m_qr;
+    PedidoRelatorio abre(const Filtro &f) { return DadosRelatorio::abre(plano(f)); }
 };
 
 // "Rel. Solicitações/Transfusões": requests, or transfused units in five models.
@@ -39,12 +36,8 @@ public:
     // the insurance whose key is 26 is the public health system
     static constexpr int kConvenioSus = 26;
 
-    RelSolicTransf();
-    // "Conferência" without a patient: no query, pedido.vazio and the message "Selecione um Paciente!"
-    // in pedido.msgVazio.
-    PedidoRelatorio abre(const Filtro &f);
+    // "Conferência" without a patient: plano.erro is "Selecione um Paciente!".
+    static PlanoCatalogo plano(const Filtro &f);
     static QString textoFiltro(const Filtro &f);
-
-private:
-    db::Dataset &m_solic, &m_transf, &m_gs, &m_reacoes, &m_conf;
+    PedidoRelatorio abre(const Filtro &f) { return DadosRelatorio::abre(plano(f)); }
 };
