@@ -1,13 +1,53 @@
 #include "Report.h"
 #include "Console.h"
 #include "core/Sinais.h"
+#include "reportcatalog/ExecutaRelatorio.h"
 #include "reports/DataRel.h"
-#include "reports/RelCatalogoComando.h"
 
 #include <QFile>
 #include <QHash>
 #include <QTextStream>
 #include <iostream>
+
+// Runs a report of the "Relatórios" window into the file; the exit status of the command.
+static int runCatalogReport(TDMRel &rel, const Relatorio &r, const QString &modelo,
+                            const QHash<QString, QString> &params, const QString &out)
+{
+    Filtros f = r.padroes(DM->DataSistema);
+    r.escolheModelo(f, modelo);
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        QString erro;
+        if (!r.atribui(f, it.key(), it.value(), &erro)) {
+            QStringList nomes;
+            for (const FiltroRelatorio &fl : r.filtros())
+                nomes << fl.chave << fl.chave2;
+            nomes.removeAll(QString());
+            std::cerr << erro.toStdString() << " (filters of " << modelo.toStdString() << ": "
+                      << nomes.join(QStringLiteral(", ")).toStdString() << ")" << std::endl;
+            return 2;
+        }
+    }
+    if (Sinais::recebido())
+        return 128 + Sinais::recebido();
+    const ResultadoRelatorio res = executaRelatorio(rel, r, f, out);
+    if (const int s = Sinais::recebido()) {
+        for (const QString &arq : rel.Relatorio.lastFiles())
+            QFile::remove(arq);
+        return 128 + s;
+    }
+    switch (res) {
+    case ResultadoRelatorio::Impresso:
+        std::cout << "Wrote " << out.toStdString() << " (" << rel.Relatorio.lastPageCount() << " pages)" << std::endl;
+        return 0;
+    case ResultadoRelatorio::SemDados:
+        return 3; // the panel's message is on stderr; no file
+    case ResultadoRelatorio::Recusado:
+        return 2;
+    case ResultadoRelatorio::Falhou:
+        break;
+    }
+    return 1;
+}
 
 int runReportCommand(const QStringList &args)
 {
@@ -60,28 +100,24 @@ int runReportCommand(const QStringList &args)
         for (const QString &f : fontes)
             if (f.compare(name, Qt::CaseInsensitive) == 0)
                 fonte = f;
-        bool ready = rel.carrega(name);
-        // the report catalogue's lists and maps, with their filters as parameters
-        RelCatalogoComando catalogo;
-        const QString doCatalogo = RelCatalogoComando::nomeCanonico(name);
-        PedidoRelatorio pedido;
-        if (ready && fonte.isEmpty() && !doCatalogo.isEmpty()) {
-            QString erro;
-            ready = catalogo.prepara(doCatalogo, params, pedido, erro);
-            if (!ready)
-                std::cerr << "report " << name.toStdString() << ": " << erro.toStdString() << std::endl;
-            else if (pedido.vazio) {
-                msgAviso(pedido.msgVazio);
-                ready = false;
-            } else {
-                for (ReportPipeline *p : pedido.pipelines)
-                    rel.registraPipeline(p);
-                for (const auto &e : pedido.elementos)
-                    rel.Relatorio.setElementText(e.first, e.second);
+        // a report of the "Relatórios" window: its filters start as the window starts them,
+        // each --param sets one by its name (d1, d2, data, campanha...)
+        if (fonte.isEmpty()) {
+            if (std::unique_ptr<Relatorio> r = relatorioDoModelo(name)) {
+                rc = runCatalogReport(rel, *r, name, params, out);
+                DMRel = nullptr;
+                DM = nullptr;
+                setMessageService(previous);
+                return rc;
             }
-        } else if (ready && fonte.isEmpty()) {
+        }
+        bool ready = rel.carrega(name);
+        if (ready && fonte.isEmpty()) {
+            QStringList todos = fontes;
+            for (const EntradaPainel &e : paineisRelatorio())
+                todos << e.cria()->modelos();
             std::cerr << "report " << name.toStdString() << ": this command has no data for it (it prints "
-                      << (fontes + RelCatalogoComando::nomes()).join(QStringLiteral(", ")).toStdString() << ")" << std::endl;
+                      << todos.join(QStringLiteral(", ")).toStdString() << ")" << std::endl;
             ready = false;
         } else if (ready && fonte == QLatin1String("MotivoRejeicao")) {
             rejeicoes.open();

@@ -6,7 +6,6 @@
 #include "InitDb.h"
 #include "Report.h"
 #include "core/Sinais.h"
-#include "reports/RelCatalogoComando.h"
 #include "db/Database.h"
 
 #include <QApplication>
@@ -24,8 +23,10 @@ int usage()
            "      (password from CRUORIX_ADMIN_PASSWORD, or asked on the terminal); N demo persons,\n"
            "      0 to 10000000; --force replaces a file that no other program has open\n"
            "  cruorix-admin report NAME --database PATH --out FILE [--param name=value]... [--templates DIR]\n"
-           "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html); the lists:\n"
-        << RelCatalogoComando::ajuda() <<
+           "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html);\n"
+           "      the reports of the Relatorios window take their filters as parameters, e.g.\n"
+           "      report RelDoacoes --param d1=01/03/2026 --param d2=31/03/2026 (dates default as in\n"
+           "      the window); exit 3 when there is no data for them\n"
            "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
            "  cruorix-admin import-matrix --database PATH [--folder DIR]\n"
            "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"

@@ -6,6 +6,7 @@
 #include "processing/ProcessingWindows.h"
 #include "reception/ReceptionWindows.h"
 #include "reports/AdminWindows.h"
+#include "reportcatalog/Relatorios.h"
 #include "reference/ReferenceWindows.h"
 #include "screening/ScreeningWindows.h"
 #include "transfusion/TransfusionWindows.h"
@@ -23,4 +24,5 @@ void registraJanelas()
     registerProcessingWindows();
     registerAdminWindows();
     registerTransfusionWindows();
+    registerReportCatalogWindows();
 }

@@ -1,0 +1,29 @@
+// The panels of the report window, one line each, in the order of the "4. Relatórios" menu.
+// The window and the command line find a panel here by its menu tag or by its template.
+#include "Relatorio.h"
+
+// --- donations, bags and stock
+#include "PanDoacoes.h"
+// --- end of donations, bags and stock
+
+// --- laboratory maps, transfers and transfusions
+// --- end of laboratory maps, transfers and transfusions
+
+template <typename P>
+static std::unique_ptr<Relatorio> painel()
+{
+    return std::make_unique<P>();
+}
+
+const QList<EntradaPainel> &paineisRelatorio()
+{
+    static const QList<EntradaPainel> tabela = {
+        // --- donations, bags and stock
+        {"panDoacoes", painel<PanDoacoes>},
+        // --- end of donations, bags and stock
+
+        // --- laboratory maps, transfers and transfusions
+        // --- end of laboratory maps, transfers and transfusions
+    };
+    return tabela;
+}
