@@ -31,7 +31,7 @@ struct Reagentes {
     bool operator==(const Reagentes &o) const { return lote == o.lote && validade == o.validade; }
 };
 
-class RelMapaImuno : public DadosRelatorio {
+class RelMapaImuno {
 public:
     enum class Opcao { LancarDados, Preenchido, ImunoGS };
     enum class Modelo { Automatico, Manual };
@@ -43,5 +43,4 @@ public:
         QString fabricante = QStringLiteral("FRESENIUS KABI");
     };
     static PlanoCatalogo plano(const Filtro &f);
-    PedidoRelatorio abre(const Filtro &f) { return DadosRelatorio::abre(plano(f)); }
 };

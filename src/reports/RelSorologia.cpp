@@ -69,15 +69,6 @@ int RelSorolPositiva::totalBolsas(db::Dataset &ds)
     return bolsas;
 }
 
-PedidoRelatorio RelSorolPositiva::abre(const Filtro &f)
-{
-    PedidoRelatorio p = DadosRelatorio::abre(plano(f));
-    if (!p.vazio)
-        p.defineElemento(QStringLiteral("ppTotalBolsas"),
-                         QString::number(totalBolsas(*pipeline(QStringLiteral("SorolP"))->dataset())));
-    return p;
-}
-
 PlanoCatalogo RelSorolLib::plano(const QDate &d1, const QDate &d2)
 {
     PlanoCatalogo p;

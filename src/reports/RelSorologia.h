@@ -1,9 +1,10 @@
 #pragma once
 // Serology reports: positive serology, released serology and the serology map.
 #include "RelCatalogo.h"
+#include "db/Dataset.h"
 
 // "SorolPositivas.rtm": result lines that are not negative.
-class RelSorolPositiva : public DadosRelatorio {
+class RelSorolPositiva {
 public:
     enum class Base { DataSorologia, DataDoacao };
     enum class Opcao { Todas, AguardandoSegunda, PrimeirasAmostras };
@@ -20,18 +21,16 @@ public:
     // dataset on its first row.
     static int totalBolsas(db::Dataset &ds);
 
-    PedidoRelatorio abre(const Filtro &f);
 };
 
 // "SorolLiberedas.rtm": donations whose serology was released in the period.
-class RelSorolLib : public DadosRelatorio {
+class RelSorolLib {
 public:
     static PlanoCatalogo plano(const QDate &d1, const QDate &d2);
-    PedidoRelatorio abre(const QDate &d1, const QDate &d2) { return DadosRelatorio::abre(plano(d1, d2)); }
 };
 
 // The serology map: the sheet to fill in, or the filled / provisional map of a sample.
-class RelMapaSorologico : public DadosRelatorio {
+class RelMapaSorologico {
 public:
     enum class Opcao { LancarDados, Preenchido, Provisorio };
     struct Filtro {
@@ -43,5 +42,4 @@ public:
     };
     static PlanoCatalogo plano(const Filtro &f);
     static QString textoDataDoacao(const Filtro &f);
-    PedidoRelatorio abre(const Filtro &f) { return DadosRelatorio::abre(plano(f)); }
 };

@@ -3,7 +3,7 @@
 #include "RelCatalogo.h"
 
 // "RelTransferencia.rtm": the movements of stock units in a period.
-class RelTransferencia : public DadosRelatorio {
+class RelTransferencia {
 public:
     struct Filtro {
         QDate d1, d2;
@@ -13,11 +13,10 @@ public:
     };
     static PlanoCatalogo plano(const Filtro &f);
     static QString textoFiltro(const Filtro &f);
-    PedidoRelatorio abre(const Filtro &f) { return DadosRelatorio::abre(plano(f)); }
 };
 
 // "Rel. Solicitações/Transfusões": requests, or transfused units in five models.
-class RelSolicTransf : public DadosRelatorio {
+class RelSolicTransf {
 public:
     enum class Relatorio { Solicitacoes, Transfusoes };
     enum class Modelo { Geral, Interno, Resumo, Reacoes, Conferencia };
@@ -39,5 +38,4 @@ public:
     // "Conferência" without a patient: plano.erro is "Selecione um Paciente!".
     static PlanoCatalogo plano(const Filtro &f);
     static QString textoFiltro(const Filtro &f);
-    PedidoRelatorio abre(const Filtro &f) { return DadosRelatorio::abre(plano(f)); }
 };

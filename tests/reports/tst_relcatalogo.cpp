@@ -6,9 +6,8 @@
 #include "support/TestEnv.h"
 
 #include "db/Query.h"
-#include "reports/RelCatalogoComando.h"
+#include "reportcatalog/ExecutaRelatorio.h"
 #include "reports/RelImuno.h"
-#include "reports/RelSorologia.h"
 
 #include <QDir>
 #include <QProcess>
@@ -37,33 +36,33 @@ void carrega(TDM &dm)
     dm.Transacao1.commitRetaining();
 }
 
-QHash<QString, QString> parametros(const QStringList &kv)
+// Runs the panel that prints a template, its filters as the window starts them and then as
+// given ("key=value", as cruorix-admin report takes them), to PDF (and to PNG when
+// CRUORIX_RENDER_DIR names a folder to look at the pages); the text of the PDF, or empty when
+// nothing was printed.
+QString roda(TestEnv &env, const QString &modelo, const QStringList &params, const QString &sufixo = {})
 {
-    QHash<QString, QString> h;
-    for (const QString &s : kv) {
-        const int eq = s.indexOf(QLatin1Char('='));
-        h.insert(s.left(eq).toLower(), s.mid(eq + 1));
-    }
-    return h;
-}
-
-// Runs a report of the catalogue to PDF (and to PNG when CRUORIX_RENDER_DIR names a folder
-// to look at the pages); the text of the PDF, or empty when it was not printed.
-QString roda(TestEnv &env, const QString &nome, const QStringList &params, const QString &sufixo = {})
-{
-    RelCatalogoComando cat;
-    PedidoRelatorio pedido;
-    QString erro;
-    if (!cat.prepara(nome, parametros(params), pedido, erro)) {
-        qWarning() << erro;
+    const std::unique_ptr<Relatorio> r = relatorioDoModelo(modelo);
+    if (!r) {
+        qWarning() << "no panel prints" << modelo;
         return {};
     }
-    const QString pdf = env.dir + QLatin1Char('/') + nome + sufixo + QStringLiteral(".pdf");
-    if (!exportaRelatorio(*DMRel, pedido, pdf))
+    Filtros f = r->padroes(DM->DataSistema);
+    r->escolheModelo(f, modelo);
+    for (const QString &kv : params) {
+        const int eq = kv.indexOf(QLatin1Char('='));
+        QString erro;
+        if (!r->atribui(f, kv.left(eq), kv.mid(eq + 1), &erro)) {
+            qWarning() << erro;
+            return {};
+        }
+    }
+    const QString pdf = env.dir + QLatin1Char('/') + modelo + sufixo + QStringLiteral(".pdf");
+    if (executaRelatorio(*DMRel, *r, f, pdf) != ResultadoRelatorio::Impresso)
         return {};
     const QString olhar = qEnvironmentVariable("CRUORIX_RENDER_DIR");
     if (!olhar.isEmpty())
-        exportaRelatorio(*DMRel, pedido, olhar + QLatin1Char('/') + nome + sufixo + QStringLiteral(".png"));
+        executaRelatorio(*DMRel, *r, f, olhar + QLatin1Char('/') + modelo + sufixo + QStringLiteral(".png"));
     return pdfText(pdf);
 }
 
@@ -88,44 +87,44 @@ private slots:
         QTest::addColumn<QStringList>("params");
         QTest::addColumn<QStringList>("presentes");
         QTest::addColumn<QStringList>("ausentes");
-        const QStringList dez = {QStringLiteral("de=01/12/2026"), QStringLiteral("ate=31/12/2026")};
-        QTest::newRow("positive, every bag") << "SorolPositivas" << QStringList{"de=01/12/2026", "ate=05/12/2026"}
+        const QStringList dez = {QStringLiteral("d1=01/12/2026"), QStringLiteral("d2=31/12/2026")};
+        QTest::newRow("positive, every bag") << "SorolPositivas" << QStringList{"d1=01/12/2026", "d2=05/12/2026"}
             << QStringList{"01/12/2026 à 05/12/2026", "8001", "8002", "HBsAg", "Reagente", "Inconclusivo", "2,500", "AMS",
                            "Total de bolsas: 2"}
             << QStringList{"Não Reagente", "ANA MARIA SOUZA", "Aguardando"};
         // the filter text belongs to the second-sample option only
         QTest::newRow("positive, first samples") << "SorolPositivas"
-            << QStringList{"de=01/12/2026", "ate=05/12/2026", "opcao=primeiras"}
+            << QStringList{"d1=01/12/2026", "d2=05/12/2026", "opcao=Todas as 1a Amostras"}
             << QStringList{"8001", "Total de bolsas: 1"} << QStringList{"8002", "Inconclusivo", "Aguardando"};
         QTest::newRow("positive, awaiting 2nd") << "SorolPositivas"
-            << QStringList{"de=01/12/2026", "ate=05/12/2026", "opcao=segunda"}
+            << QStringList{"d1=01/12/2026", "d2=05/12/2026", "opcao=Bolsas aguadando 2º Amostra"}
             << QStringList{"Bolsas Aguardando 2º Amostra", "8001"} << QStringList{"8002"};
-        QTest::newRow("positive, one exam") << "SorolPositivas" << QStringList{"de=01/12/2026", "ate=05/12/2026", "exame=9"}
+        QTest::newRow("positive, one exam") << "SorolPositivas" << QStringList{"d1=01/12/2026", "d2=05/12/2026", "exame=9"}
             << QStringList{"8002", "Inconclusivo"} << QStringList{"8001"};
-        QTest::newRow("released serology") << "SorolLiberedas" << QStringList{"de=03/12/2026", "ate=03/12/2026"}
+        QTest::newRow("released serology") << "SorolLiberedas" << QStringList{"d1=03/12/2026", "d2=03/12/2026"}
             << QStringList{"8002", "03/12/2026 à 03/12/2026", "BCD"} << QStringList{"8001", "8003"};
-        QTest::newRow("immuno sheet") << "MapaImuno" << QStringList{"de=10/12/2026", "ate=10/12/2026"}
+        QTest::newRow("immuno sheet") << "MapaImuno" << QStringList{"d1=10/12/2026", "d2=10/12/2026"}
             << QStringList{"8003", "Positivo", "LA-123", "05/2027", "HU-9", "11/2026", "FRESENIUS KABI", "10/12/2026 à 10/12/2026"}
             << QStringList{"8004", "AB-NAO-IMPRESSO"};
         QTest::newRow("immuno sheet, manual") << "MapaImuno_Manual"
-            << QStringList{"de=10/12/2026", "ate=10/12/2026", "fabricante=OUTRO FABRICANTE"}
+            << QStringList{"d1=10/12/2026", "d2=10/12/2026", "fabricante=OUTRO FABRICANTE"}
             << QStringList{"Técnica Manual", "8003", "LA-123", "OUTRO FABRICANTE", "Hem. A1"} << QStringList{"FRESENIUS"};
-        QTest::newRow("immuno filled") << "MapaImuno2" << QStringList{"de=10/12/2026", "ate=10/12/2026"}
+        QTest::newRow("immuno filled") << "MapaImuno2" << QStringList{"d1=10/12/2026", "d2=10/12/2026"}
             << QStringList{"8004", "AB", "Negativo", "TECNICA IMUNO", "Liberada"} << QStringList{"8003", "LA-123"};
-        QTest::newRow("immuno x groups") << "ImunoGS" << QStringList{"de=01/12/2026", "ate=10/12/2026"}
+        QTest::newRow("immuno x groups") << "ImunoGS" << QStringList{"d1=01/12/2026", "d2=10/12/2026"}
             << QStringList{"01/12/2026", "10/12/2026", "Total:"} << QStringList{};
         QTest::newRow("serology sheet, date") << "MapaSorologico" << QStringList{"data=10/12/2026"}
             << QStringList{"Data Doação: 10/12/2026", "8003", "8004"} << QStringList{"8001", "8002"};
-        QTest::newRow("serology sheet, bags") << "MapaSorologico" << QStringList{"bolsainicial=8001", "bolsafinal=8003"}
+        QTest::newRow("serology sheet, bags") << "MapaSorologico" << QStringList{"base=Intervalo de Bolsas", "bolsa1=8001", "bolsa2=8003"}
             << QStringList{"Da Bolsa Nº 8001 à 8003", "8001", "8003"} << QStringList{"8002", "8004"};
-        QTest::newRow("serology map filled") << "MapaSorologico2" << QStringList{"data=02/12/2026", "amostra=1"}
+        QTest::newRow("serology map filled") << "MapaSorologico2" << QStringList{"data=02/12/2026", "amostra=1ª Amostra"}
             << QStringList{"1º Amostra - Data Lançamento: 02/12/2026", "8001", "8002", "Reagente", "Negativo"}
             << QStringList{"PROVISÓRIO"};
-        QTest::newRow("serology map provisional") << "MapaSorologico3" << QStringList{"data=05/12/2026", "amostra=2"}
+        QTest::newRow("serology map provisional") << "MapaSorologico3" << QStringList{"data=05/12/2026", "amostra=2ª Amostra"}
             << QStringList{"2º Amostra - Data Lançamento: 05/12/2026", "MAPA PROVISÓRIO", "8002", "Inconclus."}
             << QStringList{"8001"};
         QTest::newRow("transfers of an agency") << "RelTransferencia"
-            << QStringList{"de=01/12/2026", "ate=31/12/2026", "agencia=6", "operacao=Transferencia"}
+            << QStringList{"d1=01/12/2026", "d2=31/12/2026", "agencia=6", "operacao=Transferencia"}
             << QStringList{"Período Transf.: 01/12/2026 à 31/12/2026", "Agência: Hospital São Lucas- Tipo Mov.: Transferencia",
                            "8002", "Concentrado de Hemácias", "A+"}
             << QStringList{};
@@ -133,19 +132,19 @@ private slots:
             << QStringList{"Período: 01/12/2026 à 31/12/2026", "JOAO PEREIRA LIMA", "Reserva", "2 CH FILTRADO",
                            "Hospital Geral de Valdorim", "Dr. Carlos Eduardo Sampaio", "O-"}
             << QStringList{"Situação:"};
-        QTest::newRow("transfusions, general") << "RelTransfusoes" << dez + QStringList{"situacao=Concluida"}
+        QTest::newRow("transfusions, general") << "RelTransfusoes" << dez + QStringList{"situacao=Concluída"}
             << QStringList{"Concluida", "SUS", "Plano Empresarial", "Cooperativa Médica", "Total de bolsas: 3"}
             << QStringList{};
-        QTest::newRow("transfusions, Dif. SUS") << "RelTransfusoes" << dez + QStringList{"situacao=Concluida", "difsus=1"}
+        QTest::newRow("transfusions, Dif. SUS") << "RelTransfusoes" << dez + QStringList{"situacao=Concluída", "difsus=1"}
             << QStringList{"Plano Empresarial", "Total de bolsas: 1"}
             << QStringList{"Cooperativa Médica", "Febre"};
-        QTest::newRow("transfusions, one insurance") << "RelTransfusoes" << dez + QStringList{"situacao=Concluida", "convenio=3"}
+        QTest::newRow("transfusions, one insurance") << "RelTransfusoes" << dez + QStringList{"situacao=Concluída", "convenio=3"}
             << QStringList{"Conv.: Cooperativa Médica Regional", "Total de bolsas: 1"} << QStringList{"Plano Empresarial"};
-        QTest::newRow("transfusions, internal") << "RelTransfusoes2" << dez + QStringList{"situacao=Concluida", "paciente=92003"}
+        QTest::newRow("transfusions, internal") << "RelTransfusoes2" << dez + QStringList{"situacao=Concluída", "paciente=92003"}
             << QStringList{"Receptor: JOAO PEREIRA LIMA", "Compatível", "TECNICA IMUNO", "BCD"} << QStringList{};
-        QTest::newRow("transfusions, summary") << "TransfusoesGS" << dez + QStringList{"situacao=Concluida"}
+        QTest::newRow("transfusions, summary") << "TransfusoesGS" << dez + QStringList{"situacao=Concluída"}
             << QStringList{"Concentrado de Hemácias", "Concentrado de Plaquetas", "Plasma Fresco Congelado"} << QStringList{};
-        QTest::newRow("transfusions, reactions") << "RelTransfReacoes" << dez + QStringList{"situacao=Concluida"}
+        QTest::newRow("transfusions, reactions") << "RelTransfReacoes" << dez + QStringList{"situacao=Concluída"}
             << QStringList{"Febre e calafrios", "94001"} << QStringList{"94002"};
         QTest::newRow("transfusions, check") << "RelTransfConf" << dez + QStringList{"paciente=92003"}
             << QStringList{"Receptor: JOAO PEREIRA LIMA", "Concentrado de Hemácias", "Concentrado de Plaquetas", "Concluida",
@@ -176,28 +175,28 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QStringList>("params");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("positive") << "SorolPositivas" << QStringList{"de=01/12/2026", "ate=05/12/2026", "base=doacao", "opcao=segunda",
+        QTest::newRow("positive") << "SorolPositivas" << QStringList{"d1=01/12/2026", "d2=05/12/2026", "base=Data Doação", "opcao=Bolsas aguadando 2º Amostra",
                                                                      "exame=9"}
                                   << "Não há dados para apresentar nesta Data!";
-        QTest::newRow("released") << "SorolLiberedas" << QStringList{"de=01/11/2026", "ate=30/11/2026"}
+        QTest::newRow("released") << "SorolLiberedas" << QStringList{"d1=01/11/2026", "d2=30/11/2026"}
                                   << "Não há dados para apresentar nesta Data!";
-        QTest::newRow("immuno") << "MapaImuno" << QStringList{"de=01/11/2026", "ate=30/11/2026"}
+        QTest::newRow("immuno") << "MapaImuno" << QStringList{"d1=01/11/2026", "d2=30/11/2026"}
                                 << "Não há dados para apresentar nesta Data!";
-        QTest::newRow("immuno x groups") << "ImunoGS" << QStringList{"de=01/11/2026", "ate=30/11/2026"}
+        QTest::newRow("immuno x groups") << "ImunoGS" << QStringList{"d1=01/11/2026", "d2=30/11/2026"}
                                          << "Não há dados para apresentar nesta Data!";
         QTest::newRow("serology sheet") << "MapaSorologico" << QStringList{"data=01/11/2026"}
                                         << "Não há dados para apresentar nesta Data!";
         QTest::newRow("serology map") << "MapaSorologico2" << QStringList{"data=01/11/2026"}
                                       << "Não há dados para apresentar para esta Campanha e Data!";
-        QTest::newRow("transfers") << "RelTransferencia" << QStringList{"de=01/12/2026", "ate=31/12/2026", "operacao=Devolucao"}
+        QTest::newRow("transfers") << "RelTransferencia" << QStringList{"d1=01/12/2026", "d2=31/12/2026", "operacao=Devolucao"}
                                    << "Não há dados para apresentar!";
-        QTest::newRow("requests") << "RelSolicitacoes" << QStringList{"de=01/12/2026", "ate=31/12/2026", "tipo=Transfusao"}
+        QTest::newRow("requests") << "RelSolicitacoes" << QStringList{"d1=01/12/2026", "d2=31/12/2026", "tipo=Transfusao"}
                                   << "Não há dados para apresentar!";
-        QTest::newRow("pending transfusions") << "RelTransfusoes" << QStringList{"de=01/12/2026", "ate=31/12/2026"}
+        QTest::newRow("pending transfusions") << "RelTransfusoes" << QStringList{"d1=01/12/2026", "d2=31/12/2026"}
                                               << "Não há dados para apresentar!";
-        QTest::newRow("summary") << "TransfusoesGS" << QStringList{"de=01/11/2026", "ate=30/11/2026", "situacao=Concluida"}
+        QTest::newRow("summary") << "TransfusoesGS" << QStringList{"d1=01/11/2026", "d2=30/11/2026", "situacao=Concluída"}
                                  << "Não há dados para apresentar!";
-        QTest::newRow("check without patient") << "RelTransfConf" << QStringList{"de=01/12/2026", "ate=31/12/2026"}
+        QTest::newRow("check without patient") << "RelTransfConf" << QStringList{"d1=01/12/2026", "d2=31/12/2026"}
                                                << "Selecione um Paciente!";
     }
     void emptyMessages()
@@ -220,8 +219,8 @@ private slots:
         };
         for (const QString &modelo : {QStringLiteral("RelTransfusoes"), QStringLiteral("RelTransfusoes2")})
             for (const QString &convenio : {QStringLiteral("26"), QStringLiteral("3")}) {
-                const QStringList base = {QStringLiteral("de=01/12/2026"), QStringLiteral("ate=31/12/2026"),
-                                          QStringLiteral("situacao=Concluida"), QStringLiteral("convenio=") + convenio};
+                const QStringList base = {QStringLiteral("d1=01/12/2026"), QStringLiteral("d2=31/12/2026"),
+                                          QStringLiteral("situacao=Concluída"), QStringLiteral("convenio=") + convenio};
                 const QString sem = semHora(roda(*m_env, modelo, base, QStringLiteral("_a")));
                 const QString com = semHora(roda(*m_env, modelo, base + QStringList{QStringLiteral("difsus=1")}, QStringLiteral("_b")));
                 QVERIFY(sem.contains(QStringLiteral("Total de bolsas: 1")));
@@ -262,7 +261,7 @@ private slots:
 
         // the sheet prints what was saved
         const QString texto = roda(*m_env, QStringLiteral("MapaImuno"),
-                                   {QStringLiteral("de=10/12/2026"), QStringLiteral("ate=10/12/2026")}, QStringLiteral("_depois"));
+                                   {QStringLiteral("d1=10/12/2026"), QStringLiteral("d2=10/12/2026")}, QStringLiteral("_depois"));
         QVERIFY(texto.contains(QStringLiteral("LA-456")));
         QVERIFY(texto.contains(QStringLiteral("LB-777")));
         // back as the fixture had it, for the other tests
