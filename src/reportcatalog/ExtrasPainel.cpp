@@ -52,7 +52,7 @@ public:
         btnSalvar = new QPushButton(QStringLiteral("Salvar"), caixa);
         btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
         btnSalvar->setAutoDefault(true);
-        grade->addWidget(btnSalvar, 5, 4, 1, 2, Qt::AlignRight);
+        grade->addWidget(btnSalvar, 0, 6, 5, 1, Qt::AlignBottom);
         form->addRow(caixa);
         QObject::connect(btnSalvar, &QPushButton::clicked, caixa, [this] { salva(); });
         try {
