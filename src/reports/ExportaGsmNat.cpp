@@ -50,26 +50,32 @@ QString modulo256(const QByteArray &bytes)
     return QStringLiteral("%1").arg(soma % 256, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+namespace {
+
+// a line already joined by ";": then ";" and its check value, CR LF
+QByteArray linhaUnida(const QString &unida)
+{
+    const QByteArray corpo = paraWin1252(unida);
+    return corpo + ';' + modulo256(corpo).toLatin1() + "\r\n";
+}
+
+} // namespace
+
 QByteArray linha(const QStringList &campos)
 {
-    const QByteArray corpo = paraWin1252(campos.join(QLatin1Char(';')));
-    return corpo + ';' + modulo256(corpo).toLatin1() + "\r\n";
+    return linhaUnida(campos.join(QLatin1Char(';')));
 }
 
 QByteArray monta(const QDateTime &servidor, const QString &usuario, const QList<Amostra> &amostras)
 {
     QByteArray out;
-    out += linha({QStringLiteral("DATA"), servidor.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                  QStringLiteral("SERVIÇO"), QStringLiteral("00 - BA - VALDORIM"), QStringLiteral("OPERADOR"), usuario});
-    out += linha({QStringLiteral("ID_AMOSTRA"), QStringLiteral("ANTI_HIV"), QStringLiteral("ANTI_HCV"),
-                  QStringLiteral("HBsAg"), QStringLiteral("ANTI_HBC")});
+    out += linhaUnida(QStringLiteral("DATA;") + servidor.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                      + QStringLiteral(";SERVIÇO;00 - BA - VALDORIM;OPERADOR;") + usuario);
+    out += linhaUnida(QStringLiteral("ID_AMOSTRA;ANTI_HIV;ANTI_HCV;HBsAg;ANTI_HBC"));
     for (const Amostra &a : amostras)
         out += linha({QString::number(a.idAmostra), a.antiHiv.trimmed(), a.antiHcv.trimmed(), a.hbsag.trimmed(),
                       a.antiHbc.trimmed()});
-    QStringList traco;
-    for (int i = 0; i < 11; ++i)
-        traco << QStringLiteral("-");
-    out += linha(traco);
+    out += linhaUnida(QStringLiteral("-;-;-;-;-;-;-;-;-;-;-"));
     return out;
 }
 

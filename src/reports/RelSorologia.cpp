@@ -86,12 +86,14 @@ PlanoCatalogo RelSorolLib::plano(const QDate &d1, const QDate &d2)
 
 QString RelMapaSorologico::textoDataDoacao(const Filtro &f)
 {
-    const QString bolsas = QStringLiteral("Da Bolsa Nº %1 à %2").arg(f.bolsaInicial).arg(f.bolsaFinal);
+    const QString b1 = QString::number(f.bolsaInicial), b2 = QString::number(f.bolsaFinal);
     const QString data = f.data.toString(QStringLiteral("dd/MM/yyyy"));
     if (f.opcao == Opcao::LancarDados)
-        return f.porBolsas ? bolsas : QStringLiteral("Data Doação: ") + data;
+        return f.porBolsas ? QStringLiteral("Da Bolsa Nº ") + b1 + QStringLiteral(" à ") + b2
+                           : QStringLiteral("Data Doação: ") + data;
     return (f.amostra == 2 ? QStringLiteral("2º Amostra") : QStringLiteral("1º Amostra"))
-        + (f.porBolsas ? QStringLiteral(" - ") + bolsas : QStringLiteral(" - Data Lançamento: ") + data);
+        + (f.porBolsas ? QStringLiteral(" - Da Bolsa Nº ") + b1 + QStringLiteral(" à ") + b2
+                       : QStringLiteral(" - Data Lançamento: ") + data);
 }
 
 PlanoCatalogo RelMapaSorologico::plano(const Filtro &f)
