@@ -32,7 +32,7 @@ QStringList PanMapaImuno::modelos() const
 
 void PanMapaImuno::escolheModelo(Filtros &f, const QString &modelo) const
 {
-    const int i = modelos().indexOf(modelo);
+    const int i = catalogo::indiceModelo(modelos(), modelo);
     f.insert(QStringLiteral("opcao"), kOpcoes.at(i == 2 ? 1 : i == 3 ? 2 : 0));
     f.insert(QStringLiteral("modelo"), kModelos.at(i == 1 ? 1 : 0));
 }

@@ -35,7 +35,7 @@ QStringList PanMapaSorologico::modelos() const
 
 void PanMapaSorologico::escolheModelo(Filtros &f, const QString &modelo) const
 {
-    const int i = modelos().indexOf(modelo);
+    const int i = catalogo::indiceModelo(modelos(), modelo);
     f.insert(QStringLiteral("opcao"), kOpcoes.at(i == 1 ? 0 : i == 2 ? 1 : 2));
 }
 

@@ -45,7 +45,7 @@ QStringList PanRelTransfusoes::modelos() const
 
 void PanRelTransfusoes::escolheModelo(Filtros &f, const QString &modelo) const
 {
-    const int i = modelos().indexOf(modelo);
+    const int i = catalogo::indiceModelo(modelos(), modelo);
     if (i == 5) {
         f.insert(QStringLiteral("relatorio"), kRelatorios.at(0));
         return;

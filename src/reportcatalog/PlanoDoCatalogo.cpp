@@ -17,6 +17,14 @@ PlanoRelatorio paraPlano(const PlanoCatalogo &p)
     return r;
 }
 
+int indiceModelo(const QStringList &modelos, const QString &modelo)
+{
+    for (int i = 0; i < modelos.size(); ++i)
+        if (modelos.at(i).compare(modelo, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 int codigo(const Filtros &f, const QString &chave)
 {
     const QVariant v = f.value(chave);

@@ -6,6 +6,8 @@
 
 namespace catalogo {
 PlanoRelatorio paraPlano(const PlanoCatalogo &p);
+// The position of a template's name in a panel's list, without regard to case (-1: none).
+int indiceModelo(const QStringList &modelos, const QString &modelo);
 // The key chosen in a list filter; 0 when none.
 int codigo(const Filtros &f, const QString &chave);
 // The text of a row of a fixed reference table by its key (empty for 0 or none).
