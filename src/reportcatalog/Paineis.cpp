@@ -4,6 +4,15 @@
 
 // --- donations, bags and stock
 #include "PanDoacoes.h"
+#include "PanDoacoesPaciente.h"
+#include "PanDCampanha.h"
+#include "PanRejeicoes.h"
+#include "PanBolsasColetadas.h"
+#include "PanIntercorrencias.h"
+#include "PanBolsasFrac.h"
+#include "PanLiberacoes.h"
+#include "PanBolsasRejeitadas.h"
+#include "PanRelAutoclave.h"
 // --- end of donations, bags and stock
 
 // --- laboratory maps, transfers and transfusions
@@ -26,6 +35,15 @@ const QList<EntradaPainel> &paineisRelatorio()
     static const QList<EntradaPainel> tabela = {
         // --- donations, bags and stock
         {"panDoacoes", painel<PanDoacoes>},
+        {"PanDoacoesPaciente", painel<PanDoacoesPaciente>},
+        {"panDCampanha", painel<PanDCampanha>},
+        {"panRejeicoes", painel<PanRejeicoes>},
+        {"panBolsasColetadas", painel<PanBolsasColetadas>},
+        {"panIntercorrencias", painel<PanIntercorrencias>},
+        {"panBolsasFrac", painel<PanBolsasFrac>},
+        {"panLiberacoes", painel<PanLiberacoes>},
+        {"panBolsasRejeitadas", painel<PanBolsasRejeitadas>},
+        {"panRelAutoclave", painel<PanRelAutoclave>},
         // --- end of donations, bags and stock
 
         // --- laboratory maps, transfers and transfusions

@@ -177,6 +177,32 @@ FiltroRelatorio periodo(const QString &rotulo)
     return f;
 }
 
+FiltroRelatorio umaData(const QString &chave, const QString &rotulo)
+{
+    FiltroRelatorio f;
+    f.tipo = FiltroRelatorio::Tipo::Data;
+    f.chave = chave;
+    f.rotulo = rotulo;
+    f.objectName = QStringLiteral("dt") + chave.left(1).toUpper() + chave.mid(1);
+    return f;
+}
+
+FiltroRelatorio intervalo(const QString &chave, const QString &chave2, const QString &rotulo)
+{
+    FiltroRelatorio f;
+    f.tipo = FiltroRelatorio::Tipo::Intervalo;
+    f.chave = chave;
+    f.chave2 = chave2;
+    f.rotulo = rotulo;
+    f.objectName = QStringLiteral("ed") + chave.left(1).toUpper() + chave.mid(1);
+    return f;
+}
+
+QString sqlGS(const QString &g, const QString &f)
+{
+    return QStringLiteral("nullif(trim(coalesce(%1.DESCRICAO, '') || coalesce(%2.SIGLA, '')), '')").arg(g, f);
+}
+
 FiltroRelatorio lista(const QString &chave, const QString &rotulo, const QString &sql)
 {
     FiltroRelatorio f;

@@ -121,9 +121,13 @@ QString padraoLike(const QVariant &v);
 QDateTime inicioDoDia(const QDate &d);
 QDateTime fimDoDia(const QDate &d);
 FiltroRelatorio periodo(const QString &rotulo = QStringLiteral("Período"));
+FiltroRelatorio umaData(const QString &chave, const QString &rotulo);
+FiltroRelatorio intervalo(const QString &chave, const QString &chave2, const QString &rotulo);
 FiltroRelatorio lista(const QString &chave, const QString &rotulo, const QString &sql);
 FiltroRelatorio opcoes(const QString &chave, const QString &rotulo, const QStringList &opcoes,
                        const QString &inicial);
+// "GS": group and Rh sign ("O+"), from GRUPOSANGUINEO g and FATORRH f joined by the caller.
+QString sqlGS(const QString &g = QStringLiteral("G"), const QString &f = QStringLiteral("F"));
 } // namespace rel
 
 // Messages shown for an empty result, shared by several panels.
