@@ -49,6 +49,8 @@
 #include <QDateEdit>
 #include "transfusion/RegrasTransfusao.h"
 #include "transfusion/Transfusoes.h"
+#include "reportcatalog/Relatorios.h"
+#include <QProcess>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -795,6 +797,38 @@ private slots:
         CHECK_MESSAGES(*rec);
         QCOMPARE(valor(QStringLiteral("select Situacao from Transfusoes where Controle = :x"), t).toString(),
                  QStringLiteral("Concluida"));
+        w.close();
+    }
+    // Reports: the check of the patient's units lists the bag the road transfused.
+    void relatorioConfereATransfusao()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        TfrmRelatorios w(QStringLiteral("panRelTransfusoes"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        escolhe(w.findChild<QComboBox *>(QStringLiteral("cboPaciente")), QStringLiteral("HELENA PACIENTE"));
+        auto *conferencia = w.findChild<QRadioButton *>(QStringLiteral("rgModelo4"));
+        QVERIFY(conferencia);
+        conferencia->setFocus();
+        QTest::keyClick(conferencia, Qt::Key_Space);
+        QVERIFY(w.findChild<QRadioButton *>(QStringLiteral("rgSituacao1"))->isChecked()); // "Concluída"
+        DMRel->Relatorio.setPreviewModal(false);
+        w.btnVisualizar->setFocus();
+        QTest::keyClick(w.btnVisualizar, Qt::Key_Space);
+        CHECK_MESSAGES(*rec);
+        ReportPreview *pv = DMRel->Relatorio.lastPreview();
+        QVERIFY(pv);
+        const QString pdf = env->dir + QStringLiteral("/conferencia.pdf");
+        QVERIFY(pv->exportTo(pdf));
+        pv->close();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        for (const QString &t : {QStringLiteral("Receptor: HELENA PACIENTE DA ESTRADA"), QString::number(nBolsa),
+                                 QStringLiteral("Concentrado de Hemácias"), QStringLiteral("Total de bolsas: 1")})
+            QVERIFY2(texto.contains(t), qPrintable(t + QStringLiteral(" missing in:\n") + texto));
         w.close();
     }
 };
