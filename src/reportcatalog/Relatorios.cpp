@@ -50,7 +50,6 @@ TfrmRelatorios::TfrmRelatorios(const QString &tag, QWidget *parent)
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("TfrmRelatorios"));
     setWindowTitle(QStringLiteral("Relatórios"));
-    setAttribute(Qt::WA_DeleteOnClose);
     montaPainel();
     enterAsTab();
 }

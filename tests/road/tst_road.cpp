@@ -50,9 +50,9 @@
 #include "transfusion/RegrasTransfusao.h"
 #include "transfusion/Transfusoes.h"
 #include "reportcatalog/Relatorios.h"
-#include <QProcess>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QProcess>
 #include <QTest>
 
 using namespace aux;
@@ -799,6 +799,52 @@ private slots:
                  QStringLiteral("Concluida"));
         w.close();
     }
+    // Reports: the bag of the road in the collected bags of its day and, released today, in
+    // the release list; each previewed from the report window by keys and printed.
+    void relatoriosDaEstrada()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        const QDate coleta = valor(QStringLiteral("select DataDoacao from Doacoes where Controle = :x"), codDoacao).toDate();
+        const auto imprime = [&](const QString &tag, const std::function<void(TfrmRelatorios &)> &filtros) {
+            const QStringList antes = QDir(env->printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+            TfrmRelatorios w(tag);
+            w.show();
+            w.activateWindow();
+            if (!QTest::qWaitForWindowActive(&w))
+                return QString();
+            filtros(w);
+            int previas = 0;
+            quandoAbrir<ReportPreview>([&previas](ReportPreview *p) {
+                ++previas;
+                p->printReport();
+                p->close();
+            });
+            w.btnVisualizar->setFocus();
+            QTest::keyClick(w.btnVisualizar, Qt::Key_Space);
+            w.close();
+            QStringList novos = QDir(env->printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+            for (const QString &a : antes)
+                novos.removeAll(a);
+            if (previas != 1 || novos.size() != 1)
+                return QString();
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), env->printDir + QLatin1Char('/') + novos.first(),
+                                                  QStringLiteral("-")});
+            p.waitForFinished(30000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        const QString coletadas = imprime(QStringLiteral("panBolsasColetadas"), [&](TfrmRelatorios &w) {
+            w.findChild<QDateEdit *>(QStringLiteral("dtData"))->setDate(coleta);
+        });
+        QVERIFY2(coletadas.contains(QString::number(nBolsa)), qPrintable(coletadas));
+        QVERIFY(coletadas.contains(QStringLiteral("Data Col.: ") + coleta.toString(QStringLiteral("dd/MM/yyyy"))));
+        const QString liberadas = imprime(QStringLiteral("panLiberacoes"), [](TfrmRelatorios &) {});
+        QVERIFY2(liberadas.contains(QString::number(nBolsa)), qPrintable(liberadas));
+        QVERIFY(liberadas.contains(QStringLiteral("Liberada")) || liberadas.contains(QStringLiteral("Utilizado")));
+        CHECK_MESSAGES(*rec);
+    }
+
     // Reports: the check of the patient's units lists the bag the road transfused.
     void relatorioConfereATransfusao()
     {
