@@ -1,6 +1,7 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
 #include "ExportTransfusion.h"
 #include "Backup.h"
+#include "ExportNat.h"
 #include "ImportMatrix.h"
 #include "ImportSerology.h"
 #include "ImportTyping.h"
@@ -38,11 +39,13 @@ int usage()
            "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"
            "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n"
            "  cruorix-admin export-transfusion RECORD --database PATH --out FILE\n"
-           "      writes the export file of a finished transfusion record\n";
+           "      writes the export file of a finished transfusion record\n"
            "  cruorix-admin backup --database PATH --out FILE\n"
            "      backs the database up and checks the copy by restoring it into a temporary database\n"
            "  cruorix-admin restore FILE --database PATH [--force]\n"
-           "      restores a backup; an existing database is replaced only with --force\n";
+           "      restores a backup; an existing database is replaced only with --force\n"
+           "  cruorix-admin export-nat --from DD/MM/YYYY --to DD/MM/YYYY --database PATH --out FILE [--user NAME]\n"
+           "      writes the NAT export file of the serology dates of the period\n";
     err.flush();
     return 2;
 }
@@ -82,5 +85,7 @@ int main(int argc, char **argv)
         return runBackupCommand(args);
     if (cmd == QLatin1String("restore"))
         return runRestoreCommand(args);
+    if (cmd == QLatin1String("export-nat"))
+        return runExportNatCommand(args);
     return usage();
 }

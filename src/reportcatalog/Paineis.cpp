@@ -16,6 +16,12 @@
 // --- end of donations, bags and stock
 
 // --- laboratory maps, transfers and transfusions
+#include "PanMapaImuno.h"
+#include "PanMapaSorologico.h"
+#include "PanRelTransfusoes.h"
+#include "PanSorolLib.h"
+#include "PanSorolPositiva.h"
+#include "PanTransferencia.h"
 // --- end of laboratory maps, transfers and transfusions
 
 template <typename P>
@@ -41,6 +47,12 @@ const QList<EntradaPainel> &paineisRelatorio()
         // --- end of donations, bags and stock
 
         // --- laboratory maps, transfers and transfusions
+        {"panSorolPositiva", painel<PanSorolPositiva>},
+        {"panSorolLib", painel<PanSorolLib>},
+        {"panMapaImuno", painel<PanMapaImuno>},
+        {"panMapaSorologico", painel<PanMapaSorologico>},
+        {"panTransferencia", painel<PanTransferencia>},
+        {"panRelTransfusoes", painel<PanRelTransfusoes>},
         // --- end of laboratory maps, transfers and transfusions
     };
     return tabela;

@@ -1,5 +1,6 @@
 #include "Relatorios.h"
 #include "ExecutaRelatorio.h"
+#include "ExtrasPainel.h"
 
 #include "core/DataModule.h"
 #include "core/Janelas.h"
@@ -163,6 +164,10 @@ void TfrmRelatorios::montaPainel()
         form->addRow(fl.tipo == FiltroRelatorio::Tipo::Marca ? QString() : fl.rotulo, linha);
     }
 
+    m_extras = criaExtrasPainel(m_tag, this);
+    if (m_extras)
+        m_extras->monta(painel, form);
+
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), painel);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
     btnVisualizar->setAutoDefault(true);
@@ -212,6 +217,8 @@ Filtros TfrmRelatorios::filtros() const
         f.insert(it.key(), it.value()->text());
     for (auto it = m_marcas.cbegin(); it != m_marcas.cend(); ++it)
         f.insert(it.key(), it.value()->isChecked());
+    if (m_extras)
+        m_extras->contribui(f);
     return f;
 }
 

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 struct MenuCommand;
+class ExtrasPainel;
 
 // "Relatórios": the report window of the "4. Relatórios" menu. It is built anew for each menu
 // item, shows that item's one panel (its title, its filters, "Visualizar") and is shown
@@ -47,6 +48,7 @@ private:
 
     QString m_tag;
     std::unique_ptr<Relatorio> m_rel;
+    std::unique_ptr<ExtrasPainel> m_extras; // what the panel shows beyond its filters
     QHash<QString, QDateEdit *> m_datas;
     QHash<QString, QComboBox *> m_listas;
     QHash<QString, QButtonGroup *> m_opcoes;

@@ -1091,6 +1091,39 @@ private slots:
             QVERIFY2(linhas.contains(esperada), qPrintable(esperada + QStringLiteral("\n") + linhas.join(QLatin1Char('\n'))));
         w.close();
     }
+
+    // Reports: the check of the patient's units lists the bag the road transfused.
+    void relatorioConfereATransfusao()
+    {
+        QVERIFY(codDoacao > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        TfrmRelatorios w(QStringLiteral("panRelTransfusoes"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        escolhe(w.findChild<QComboBox *>(QStringLiteral("cboPaciente")), QStringLiteral("HELENA PACIENTE"));
+        auto *conferencia = w.findChild<QRadioButton *>(QStringLiteral("rgModelo4"));
+        QVERIFY(conferencia);
+        conferencia->setFocus();
+        QTest::keyClick(conferencia, Qt::Key_Space);
+        QVERIFY(w.findChild<QRadioButton *>(QStringLiteral("rgSituacao1"))->isChecked()); // "Concluída"
+        DMRel->Relatorio.setPreviewModal(false);
+        w.btnVisualizar->setFocus();
+        QTest::keyClick(w.btnVisualizar, Qt::Key_Space);
+        CHECK_MESSAGES(*rec);
+        ReportPreview *pv = DMRel->Relatorio.lastPreview();
+        QVERIFY(pv);
+        const QString pdf = env->dir + QStringLiteral("/conferencia.pdf");
+        QVERIFY(pv->exportTo(pdf));
+        pv->close();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        for (const QString &t : {QStringLiteral("Receptor: HELENA PACIENTE DA ESTRADA"), QString::number(nBolsa),
+                                 QStringLiteral("Concentrado de Hemácias"), QStringLiteral("Total de bolsas: 1")})
+            QVERIFY2(texto.contains(t), qPrintable(t + QStringLiteral(" missing in:\n") + texto));
+        w.close();
+    }
 };
 
 QTEST_MAIN(TestRoad)
