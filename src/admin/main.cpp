@@ -1,4 +1,5 @@
 // cruorix-admin: creates and fills Cruorix databases from the command line.
+#include "Check.h"
 #include "ImportMatrix.h"
 #include "ImportSerology.h"
 #include "ImportTyping.h"
@@ -26,7 +27,9 @@ int usage()
            "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
            "  cruorix-admin import-matrix --database PATH [--folder DIR]\n"
            "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"
-           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n";
+           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n"
+           "  cruorix-admin check --database PATH [--matrix-folder DIR]\n"
+           "      lists every step left half done (exit 0 when there is none)\n";
     err.flush();
     return 2;
 }
@@ -58,5 +61,7 @@ int main(int argc, char **argv)
         return runImportMatrixCommand(args);
     if (cmd == QLatin1String("import-serology"))
         return runImportSerologyCommand(args);
+    if (cmd == QLatin1String("check"))
+        return runCheckCommand(args);
     return usage();
 }
