@@ -53,6 +53,9 @@ struct Reivindicacao {
     std::function<bool(const Base &, const QStringList &args, int vencedor, QString *falha)> confere;
     // The messages a loser may be shown ('*' stands for any text, e.g. a bag number).
     QStringList mensagensDoPerdedor;
+    // In a line where the workers of even and odd number do different things: further
+    // messages an even-numbered loser may be shown.
+    QStringList mensagensDosPares = {};
 };
 
 const QList<Reivindicacao> &reivindicacoes();

@@ -19,6 +19,8 @@
 #include "screening/TriagemBanco.h"
 #include "transfusion/TransfusaoBanco.h"
 
+#include <QThread>
+
 #include <any>
 
 namespace corrida {
@@ -163,6 +165,75 @@ const QString kMsgErroGravarColeta = QStringLiteral("Erro ao gravar no banco de 
 const QString kMsgCadeirasCheias = QStringLiteral("Não Há Cadeiras Vazias!");
 const QString kMsgHemomixUtilizado = QStringLiteral("Hemomix já Utilizado em outra cadeira!");
 const QString kMsgSalvarProcessamento = QStringLiteral("Erro ao salvar dados! Favor tentar novamente.");
+
+// A released bag out of storage, of a typed donation, and one transfusion record per
+// workstation (patient O+): "bag:record:donation".
+QStringList preparaEmissao(const Base &b, int, int n)
+{
+    const int d = b.novaDoacao({{QStringLiteral("STATUS"), QStringLiteral("L")},
+                                {QStringLiteral("SCOLETA"), QStringLiteral("L")},
+                                {QStringLiteral("STIPAGEM"), QStringLiteral("L")},
+                                {QStringLiteral("SFRACIONAMENTO"), QStringLiteral("L")},
+                                {QStringLiteral("SSOROLOGIA"), QStringLiteral("L")},
+                                {QStringLiteral("SOROLIB"), 1},
+                                {QStringLiteral("GRUPOSANGUINEO"), 4},
+                                {QStringLiteral("FATORRH"), 1},
+                                {QStringLiteral("NBOLSA"), b.novoId("NBOLSA")}});
+    const int e = b.novoEstoque(d, {{QStringLiteral("SITUACAO"), QStringLiteral("Liberada")},
+                                    {QStringLiteral("LIBERACAO"), 1},
+                                    {QStringLiteral("LIBERACAO2"), 1},
+                                    {QStringLiteral("SAIDA_ESTOQUE"), QDateTime::currentDateTime()}});
+    QStringList a;
+    for (int k = 0; k < n; ++k) {
+        const int ficha = b.novoId("TRANSFUSOES");
+        b.exec(QStringLiteral("insert into Transfusoes (Controle, CodPaciente, DataSolicitacao, Situacao) "
+                              "values (:c, :p, :d, 'Pendente')"),
+               {{QStringLiteral("c"), ficha}, {QStringLiteral("p"), b.paciente}, {QStringLiteral("d"), QDate::currentDate()}});
+        a << QStringLiteral("%1:%2:%3").arg(e).arg(ficha).arg(d);
+    }
+    return a;
+}
+
+// A new line of the record with the bag, saved as the transfusion window saves it.
+Tentativa emite(const QString &arg)
+{
+    const int estoque = inteiro(arg, 0), ficha = inteiro(arg, 1);
+    return janela(DM->Transacao1, QStringLiteral("Erro ao salvar item de produto! Favor tente novamente."), [&] {
+        db::Query q(DM->Transacao1, QStringLiteral("insert into Trans_Produto (CodTransProd, CodTransfusao, "
+                                                   "CodEstoque, Situacao) values (:xCod, :xFicha, :xEstoque, 'Reservado')"));
+        q.bind(QStringLiteral("xCod"), DM->GetGenID(QStringLiteral("CODTRANSPROD")))
+            .bind(QStringLiteral("xFicha"), ficha).bind(QStringLiteral("xEstoque"), estoque).exec();
+        const ContextoEmissao ctx = ContextoDaTransfusao(DM->Transacao1, ficha, DM->IdUnidadeTransfusional,
+                                                         DM->DataHoraServidor());
+        if (auto r = GravaSituacaoEstoque(DM->Transacao1, estoque, ficha, QString(), QStringLiteral("Reservado"),
+                                          DM->DataSistema, ctx)) {
+            r->informacao ? msgAviso(r->mensagem) : msgAlerta(r->mensagem);
+            throw db::Abort();
+        }
+    }, WriteKind::Save, true);
+}
+
+// The bag held by the winner's record only, with its one line.
+bool emitida(const Base &b, const QStringList &args, int v, QString *falha)
+{
+    const int estoque = inteiro(args[0], 0), ficha = inteiro(args[v], 1);
+    const QVariantHash h = linha(b, QStringLiteral("select CodTransfusao, Situacao from Estoque where CodEstoque = :xChave"), estoque);
+    const int linhas = b.valor(QStringLiteral("select count(*) from Trans_Produto where CodEstoque = :c"),
+                               {{QStringLiteral("c"), estoque}}).toInt();
+    return exige(h.value(QStringLiteral("CODTRANSFUSAO")).toInt() == ficha
+                     && h.value(QStringLiteral("SITUACAO")).toString() == QLatin1String("Reservado"),
+                 QStringLiteral("the bag is held by record %1, the winner's is %2")
+                     .arg(h.value(QStringLiteral("CODTRANSFUSAO")).toInt()).arg(ficha), falha)
+        && exige(linhas == 1, QStringLiteral("the bag is on %1 records").arg(linhas), falha);
+}
+
+// (a function: the texts it lists are globals of other files)
+QStringList mensagensEmissao()
+{
+    return {kMsgOutraEstacao,
+            QStringLiteral("A situação da bolsa foi alterada em outra estação. Não é possível gravar o produto."),
+            kMsgNaoDisponivel};
+}
 
 QList<Reivindicacao> monta()
 {
@@ -510,82 +581,99 @@ QList<Reivindicacao> monta()
               {kMsgOutraEstacao}});
 
     // ---- issuing a bag: every workstation puts it on its own patient's record
-    t.append({QStringLiteral("emissao"),
-              [](const Base &b, int, int n) {
-                  const int d = b.novaDoacao({{QStringLiteral("STATUS"), QStringLiteral("L")},
-                                              {QStringLiteral("SCOLETA"), QStringLiteral("L")},
-                                              {QStringLiteral("STIPAGEM"), QStringLiteral("L")},
-                                              {QStringLiteral("SFRACIONAMENTO"), QStringLiteral("L")},
-                                              {QStringLiteral("SSOROLOGIA"), QStringLiteral("L")},
-                                              {QStringLiteral("SOROLIB"), 1},
-                                              {QStringLiteral("GRUPOSANGUINEO"), 4},
-                                              {QStringLiteral("FATORRH"), 1},
-                                              {QStringLiteral("NBOLSA"), b.novoId("NBOLSA")}});
-                  const int e = b.novoEstoque(d, {{QStringLiteral("SITUACAO"), QStringLiteral("Liberada")},
-                                                  {QStringLiteral("LIBERACAO"), 1},
-                                                  {QStringLiteral("LIBERACAO2"), 1},
-                                                  {QStringLiteral("SAIDA_ESTOQUE"), QDateTime::currentDateTime()}});
-                  QStringList a;
-                  for (int k = 0; k < n; ++k) {
-                      const int ficha = b.novoId("TRANSFUSOES");
-                      b.exec(QStringLiteral("insert into Transfusoes (Controle, CodPaciente, DataSolicitacao, Situacao) "
-                                            "values (:c, :p, :d, 'Pendente')"),
-                             {{QStringLiteral("c"), ficha}, {QStringLiteral("p"), b.paciente}, {QStringLiteral("d"), QDate::currentDate()}});
-                      a << QStringLiteral("%1:%2").arg(e).arg(ficha);
-                  }
+    t.append({QStringLiteral("emissao"), preparaEmissao,
+              [](int, const QString &) -> std::any { return {}; },
+              [](int, const QString &arg, const std::any &) { return emite(arg); },
+              [](const Base &b, const QStringList &args, int v, QString *falha) { return emitida(b, args, v, falha); },
+              mensagensEmissao()});
+
+    // ---- issuing a bag while its fractionation is undone: half the workstations issue it,
+    // the other half undo the fractionation of its donation (which takes the bag away)
+    t.append({QStringLiteral("emissao-x-desfaz"),
+              [](const Base &b, int r, int n) {
+                  // the issue's first write comes sooner than the undo's: on every other round
+                  // the issuing workstations click a few milliseconds later
+                  QStringList a = preparaEmissao(b, r, n);
+                  for (QString &x : a)
+                      x += QStringLiteral(":%1").arg(r % 2 ? 10 : 0);
                   return a;
               },
-              [](int, const QString &) -> std::any { return {}; },
-              [](int, const QString &arg, const std::any &) {
-                  const int estoque = inteiro(arg, 0), ficha = inteiro(arg, 1);
-                  return janela(DM->Transacao1, QStringLiteral("Erro ao salvar item de produto! Favor tente novamente."), [&] {
-                      db::Query q(DM->Transacao1, QStringLiteral("insert into Trans_Produto (CodTransProd, CodTransfusao, "
-                                                                 "CodEstoque, Situacao) values (:xCod, :xFicha, :xEstoque, 'Reservado')"));
-                      q.bind(QStringLiteral("xCod"), DM->GetGenID(QStringLiteral("CODTRANSPROD")))
-                          .bind(QStringLiteral("xFicha"), ficha).bind(QStringLiteral("xEstoque"), estoque).exec();
-                      const ContextoEmissao ctx = ContextoDaTransfusao(DM->Transacao1, ficha, DM->IdUnidadeTransfusional,
-                                                                       DM->DataHoraServidor());
-                      if (auto r = GravaSituacaoEstoque(DM->Transacao1, estoque, ficha, QString(), QStringLiteral("Reservado"),
-                                                        DM->DataSistema, ctx)) {
-                          r->informacao ? msgAviso(r->mensagem) : msgAlerta(r->mensagem);
-                          throw db::Abort();
-                      }
-                  }, WriteKind::Save, true);
+              [](int k, const QString &arg) -> std::any {
+                  if (k % 2 == 0)
+                      return {};
+                  return *LeEstadoDoacao(DM->Transacao1, inteiro(arg, 2));
               },
-              [](const Base &b, const QStringList &args, int v, QString *falha) {
-                  const int estoque = inteiro(args[0], 0), ficha = inteiro(args[v], 1);
-                  const QVariantHash h = linha(b, QStringLiteral("select CodTransfusao, Situacao from Estoque where CodEstoque = :xChave"), estoque);
-                  const int linhas = b.valor(QStringLiteral("select count(*) from Trans_Produto where CodEstoque = :c"),
-                                             {{QStringLiteral("c"), estoque}}).toInt();
-                  return exige(h.value(QStringLiteral("CODTRANSFUSAO")).toInt() == ficha
-                                   && h.value(QStringLiteral("SITUACAO")).toString() == QLatin1String("Reservado"),
-                               QStringLiteral("the bag is held by record %1, the winner's is %2")
-                                   .arg(h.value(QStringLiteral("CODTRANSFUSAO")).toInt()).arg(ficha), falha)
-                      && exige(linhas == 1, QStringLiteral("the bag is on %1 records").arg(linhas), falha);
-              },
-              {kMsgOutraEstacao, QStringLiteral("A situação da bolsa foi alterada em outra estação. Não é possível gravar o produto."),
-               kMsgNaoDisponivel}});
-
-    // ---- undoing the typing of a donation (administration of donations)
-    t.append({QStringLiteral("desfazer"),
-              [](const Base &b, int, int n) {
-                  return mesmoAlvo(b.novaDoacao({{QStringLiteral("SCOLETA"), QStringLiteral("L")},
-                                                 {QStringLiteral("STIPAGEM"), QStringLiteral("L")},
-                                                 {QStringLiteral("GRUPOSANGUINEO"), 1},
-                                                 {QStringLiteral("NBOLSA"), b.novoId("NBOLSA")}}), n);
-              },
-              [](int, const QString &arg) -> std::any { return *LeEstadoDoacao(DM->Transacao1, arg.toInt()); },
-              [](int, const QString &arg, const std::any &lido) {
+              [](int k, const QString &arg, const std::any &lido) {
+                  if (k % 2 == 0) {
+                      QThread::msleep(ulong(inteiro(arg, 3)));
+                      return emite(arg);
+                  }
                   return janela(DM->Transacao1, QStringLiteral("Erro !  Operação cancelada."), [&] {
-                      DesfazPasso(DM->Transacao1, Desfazer::Tipagem, arg.toInt(), std::any_cast<EstadoDoacao>(lido));
+                      DesfazPasso(DM->Transacao1, Desfazer::Fracionamento, inteiro(arg, 2), std::any_cast<EstadoDoacao>(lido));
                   });
               },
-              [](const Base &b, const QStringList &args, int, QString *falha) {
-                  return exige(b.valor(QStringLiteral("select STipagem from Doacoes where Controle = :c"),
-                                       {{QStringLiteral("c"), args[0].toInt()}}).toString() == QLatin1String("AG"),
-                               QStringLiteral("the typing was not undone"), falha);
+              [](const Base &b, const QStringList &args, int v, QString *falha) {
+                  if (v % 2 == 0)
+                      return emitida(b, args, v, falha);
+                  const int estoque = inteiro(args[0], 0), d = inteiro(args[0], 2);
+                  const int unidades = b.valor(QStringLiteral("select count(*) from Estoque where CodDoacao = :c"),
+                                               {{QStringLiteral("c"), d}}).toInt();
+                  const int linhas = b.valor(QStringLiteral("select count(*) from Trans_Produto where CodEstoque = :c"),
+                                             {{QStringLiteral("c"), estoque}}).toInt();
+                  const QString s = b.valor(QStringLiteral("select SFracionamento from Doacoes where Controle = :c"),
+                                            {{QStringLiteral("c"), d}}).toString();
+                  return exige(unidades == 0 && linhas == 0 && s == QLatin1String("AG"),
+                               QStringLiteral("fractionation undone but %1 units, %2 record lines, SFracionamento %3")
+                                   .arg(unidades).arg(linhas).arg(s),
+                               falha);
               },
-              {kMsgOutraEstacao}});
+              mensagensEmissao() + QStringList {kMsgProdutoNaoEncontrado, kMsgComponenteForaEstoque},
+              // an issue whose new line meets the unit being deleted by an undo not yet committed
+              {kMsgValorInexistente}});
+
+    // ---- undoing a step of a donation (administration of donations): typing, fractionation
+    // (its components go with it) and serology
+    struct Passo {
+        const char *nome;
+        Desfazer passo;
+        const char *coluna;
+    };
+    for (const Passo &p : {Passo {"desfaz-tipagem", Desfazer::Tipagem, "STIPAGEM"},
+                           Passo {"desfaz-fracionamento", Desfazer::Fracionamento, "SFRACIONAMENTO"},
+                           Passo {"desfaz-sorologia", Desfazer::Sorologia, "SSOROLOGIA"}}) {
+        t.append({QString::fromLatin1(p.nome),
+                  [p](const Base &b, int, int n) {
+                      const bool fracionada = p.passo == Desfazer::Fracionamento;
+                      const int d = b.novaDoacao({{QStringLiteral("SCOLETA"), QStringLiteral("L")},
+                                                  {QStringLiteral("SFRACIONAMENTO"), fracionada || p.passo == Desfazer::Sorologia
+                                                                                         ? QStringLiteral("L") : QStringLiteral("AG")},
+                                                  {QString::fromLatin1(p.coluna), QStringLiteral("L")},
+                                                  {QStringLiteral("GRUPOSANGUINEO"), 1},
+                                                  {QStringLiteral("NBOLSA"), b.novoId("NBOLSA")}});
+                      if (fracionada || p.passo == Desfazer::Sorologia)
+                          for (int produto : {2, 4})
+                              b.novoEstoque(d, {{QStringLiteral("CODPRODUTO"), produto}});
+                      return mesmoAlvo(d, n);
+                  },
+                  [](int, const QString &arg) -> std::any { return *LeEstadoDoacao(DM->Transacao1, arg.toInt()); },
+                  [p](int, const QString &arg, const std::any &lido) {
+                      return janela(DM->Transacao1, QStringLiteral("Erro !  Operação cancelada."), [&] {
+                          DesfazPasso(DM->Transacao1, p.passo, arg.toInt(), std::any_cast<EstadoDoacao>(lido));
+                      });
+                  },
+                  [p](const Base &b, const QStringList &args, int, QString *falha) {
+                      const int d = args[0].toInt();
+                      const QString s = b.valor(QStringLiteral("select %1 from Doacoes where Controle = :c").arg(QLatin1String(p.coluna)),
+                                                {{QStringLiteral("c"), d}}).toString();
+                      const int unidades = b.valor(QStringLiteral("select count(*) from Estoque where CodDoacao = :c"),
+                                                   {{QStringLiteral("c"), d}}).toInt();
+                      const int esperadas = p.passo == Desfazer::Sorologia ? 2 : 0;
+                      return exige(s == QLatin1String("AG") && unidades == esperadas,
+                                   QStringLiteral("%1 %2 with %3 units after the undo").arg(QLatin1String(p.coluna), s).arg(unidades),
+                                   falha);
+                  },
+                  {kMsgOutraEstacao}});
+    }
 
     // ---- marking a donor card issued
     t.append({QStringLiteral("carteira"),

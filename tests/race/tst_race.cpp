@@ -185,17 +185,22 @@ private slots:
             // every workstation opens the target, then all click at once
             for (int k = 0; k < kTrabalhadores; ++k)
                 envia(m_trabalhadores[k], QStringLiteral("L %1 %2").arg(r.nome, alvos[k]));
-            for (QProcess *p : std::as_const(m_trabalhadores)) {
-                const QString l = linha(p);
+            // every answer is read before any is judged: the workers stay in step for the next claim
+            QStringList lidos;
+            for (QProcess *p : std::as_const(m_trabalhadores))
+                lidos << linha(p);
+            for (const QString &l : std::as_const(lidos))
                 QVERIFY2(l == QLatin1String("P"), qPrintable(QStringLiteral("round %1: %2").arg(rodada).arg(l)));
-            }
             // all click at the same moment; who is told first turns round
             const qint64 instante = QDateTime::currentMSecsSinceEpoch() + 2;
             for (int i = 0; i < kTrabalhadores; ++i)
                 envia(m_trabalhadores[(rodada + i) % kTrabalhadores], QStringLiteral("G %1").arg(instante));
+            QStringList respostas;
+            for (QProcess *p : std::as_const(m_trabalhadores))
+                respostas << linha(p);
             int vencedor = -1, nesta = 0;
             for (int k = 0; k < kTrabalhadores; ++k) {
-                const QString l = linha(m_trabalhadores[k]);
+                const QString &l = respostas[k];
                 QVERIFY2(l.startsWith(QLatin1String("R ")), qPrintable(QStringLiteral("round %1, worker %2: %3").arg(rodada).arg(k).arg(l)));
                 if (l == QLatin1String("R 1")) {
                     vencedor = k;
@@ -205,7 +210,7 @@ private slots:
                 }
                 const QString m = QUrl::fromPercentEncoding(l.mid(4).toLatin1());
                 ++mensagens[QString(m).replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("#"))];
-                QVERIFY2(mensagemAceita(m, r.mensagensDoPerdedor),
+                QVERIFY2(mensagemAceita(m, k % 2 ? r.mensagensDoPerdedor : r.mensagensDoPerdedor + r.mensagensDosPares),
                          qPrintable(QStringLiteral("round %1, worker %2 was told: %3").arg(rodada).arg(k).arg(m)));
             }
             vencedores += nesta;
