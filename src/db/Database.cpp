@@ -216,8 +216,14 @@ void Database::setAfterAttach(void (*hook)())
     // created or attached already finds the program's handlers.
     static bool primed = false;
     if (!primed) {
+        IMaster *m = nullptr;
+        try {
+            m = fb::master();
+        } catch (const DbError &) {
+            hook(); // the lock folder was refused: the first real attachment reports it
+            return;
+        }
         primed = true;
-        IMaster *m = fb::master();
         CheckStatusWrapper status(m->getStatus());
         IProvider *prov = m->getDispatcher();
         if (IAttachment *a = prov->attachDatabase(&status, "", 0, nullptr))
