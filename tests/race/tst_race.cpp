@@ -241,7 +241,7 @@ private slots:
         QTemporaryDir temp;
         // the reader files are read by the workers on this machine
         const QString pasta = temp.path();
-        constexpr int kDoacoes = 400, kArquivos = 60, kBolsasPorArquivo = 6;
+        constexpr int kDoacoes = 400, kArquivos = 150, kBolsasPorArquivo = 6;
         const int primeira = m_base.novoId("CAMPANHA");
         for (int f = 0; f < kArquivos; ++f) {
             QFile arq(QDir(pasta).filePath(QStringLiteral("R%1.ENV").arg(f, 4, 10, QLatin1Char('0'))));
