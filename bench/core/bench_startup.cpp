@@ -37,6 +37,23 @@ int main(int argc, char **argv)
         std::printf("QApplication: %lld ms; empty window shown: %lld ms\n", appMs, emptyMs);
         std::printf("data module start-up (connection, date, 18 lists): %lld ms\n", dmMs);
         std::printf("main window and login window shown: %lld ms after the data module began\n", loginMs);
+        // the reference: the connection alone and the start-up lists alone, on the same database
+        QElapsedTimer r;
+        r.start();
+        {
+            db::Database d(QStringLiteral("bench"));
+            d.connect({dm.config.caminhoBanco, dm.config.usuarioBanco, dm.config.senhaBanco});
+        }
+        const qint64 conexaoMs = r.elapsed();
+        r.restart();
+        for (db::Dataset *l : dm.lookupLists()) {
+            l->close();
+            l->open();
+        }
+        const qint64 listasMs = r.elapsed();
+        std::printf("reference: connection alone %lld ms, the 18 start-up lists alone %lld ms\n", conexaoMs, listasMs);
+        std::printf("start-up to the login window %lld ms beside empty window + connection + lists %lld ms\n",
+                    emptyMs + loginMs, emptyMs + conexaoMs + listasMs);
         QCoreApplication::exit(0);
     });
     const int rc = app.exec();

@@ -2,6 +2,7 @@
 #include "ExportTransfusion.h"
 #include "Backup.h"
 #include "ExportNat.h"
+#include "Check.h"
 #include "ImportMatrix.h"
 #include "ImportSerology.h"
 #include "ImportTyping.h"
@@ -45,7 +46,9 @@ int usage()
            "  cruorix-admin restore FILE --database PATH [--force]\n"
            "      restores a backup; an existing database is replaced only with --force\n"
            "  cruorix-admin export-nat --from DD/MM/YYYY --to DD/MM/YYYY --database PATH --out FILE [--user NAME]\n"
-           "      writes the NAT export file of the serology dates of the period\n";
+           "      writes the NAT export file of the serology dates of the period\n"
+           "  cruorix-admin check --database PATH [--matrix-folder DIR]\n"
+           "      lists every step left half done (exit 0 when there is none)\n";
     err.flush();
     return 2;
 }
@@ -87,5 +90,7 @@ int main(int argc, char **argv)
         return runRestoreCommand(args);
     if (cmd == QLatin1String("export-nat"))
         return runExportNatCommand(args);
+    if (cmd == QLatin1String("check"))
+        return runCheckCommand(args);
     return usage();
 }

@@ -1,4 +1,5 @@
 #include "Carteiras.h"
+#include "CarteirasBanco.h"
 #include "RegrasCarteira.h"
 
 #include "core/DataModule.h"
@@ -327,34 +328,23 @@ bool TfrmCarteiras::imprimeCarteiras(QString &erro)
 }
 
 // Marks every ticked card issued in the open transaction, all or nothing; the caller
-// commits once the cards are printed. Each mark states the value the line was listed
-// with: a card another workstation marked meanwhile changes no row, and one it is marking
-// right now is held by it; either stops the run (empty: every card claimed).
+// commits once the cards are printed (empty: every card claimed).
 QString TfrmCarteiras::reservaCarteiras()
 {
-    db::Transaction &tr = DM->Transacao1;
+    QList<CarteiraListada> cartoes;
+    for (int i = 0; i < clbCarteiras->count(); ++i) {
+        QListWidgetItem *item = clbCarteiras->item(i);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        cartoes.append({item->data(RoleControle).toInt(), item->data(RoleBolsa).toString(),
+                        item->data(RoleEmitido).toString()});
+    }
     QString bolsa;
     try {
-        db::Query q(tr, QStringLiteral(
-            "update Doacoes set EmitidoCarteira = 'S' where Controle = :xControle "
-            "and coalesce(nullif(EmitidoCarteira, ''), 'N') = :xEmitido"));
-        for (int i = 0; i < clbCarteiras->count(); ++i) {
-            QListWidgetItem *item = clbCarteiras->item(i);
-            if (item->checkState() != Qt::Checked)
-                continue;
-            bolsa = item->data(RoleBolsa).toString();
-            q.bind(QStringLiteral("xControle"), item->data(RoleControle));
-            q.bind(QStringLiteral("xEmitido"), item->data(RoleEmitido));
-            q.exec();
-            if (q.rowsAffected() == 0)
-                throw db::DbError::staleRow();
-        }
+        ReservaCarteiras(DM->Transacao1, cartoes, &bolsa);
         return QString();
     } catch (const std::exception &e) {
-        const auto *erro = dynamic_cast<const db::DbError *>(&e);
-        return erro && (erro->isStaleRow() || erro->isUpdateConflict())
-            ? QStringLiteral("a carteira da bolsa %1 foi emitida ou está sendo emitida em outra estação.").arg(bolsa)
-            : textoErro(e);
+        return textoErroReserva(e, bolsa);
     }
 }
 

@@ -32,17 +32,23 @@ QString ImportaArquivoMatrix(db::Transaction &tr, const QString &caminho, const 
     int bolsa = 0;
     try {
         db::WriteGuard g(tr);
+        // prepared once for the whole file
+        db::Query existe(tr, QStringLiteral(
+            "select first 1 1 from SorologiaResposta r join Doacoes d on d.Controle = r.CodDoacao "
+            "where d.NBolsa = :xNBolsa and r.CodSorologia = :xCodExame"));
+        db::Query doacao(tr, QStringLiteral("select Controle from Doacoes where NBolsa = :xNBolsa"));
+        db::Query exame(tr, QStringLiteral("select PercInconclusivo from Sorologia where CodSorologia = :xCodExame"));
+        db::Query data(tr, QStringLiteral("update Doacoes set DataSorologia = :xData where Controle = :xControle"));
+        db::Query ins(tr, QStringLiteral(
+            "insert into SorologiaResposta (CodSorologiaResposta, CodDoacao, CodSorologia, Amostra, VlrDO, VlrCO, "
+            "Resultado) values (:xCodigo, :xCodDoacao, :xCodExame, 1, :xVlrDO, :xVlrCO, :xResultado)"));
         for (const ResultadoMatrix &res : leitura.resultados) {
             bolsa = res.nBolsa;
-            db::Query existe(tr, QStringLiteral(
-                "select first 1 1 from SorologiaResposta r join Doacoes d on d.Controle = r.CodDoacao "
-                "where d.NBolsa = :xNBolsa and r.CodSorologia = :xCodExame"));
             existe.bind(QStringLiteral("xNBolsa"), res.nBolsa).bind(QStringLiteral("xCodExame"), res.codExame).open();
             if (!existe.eof())
                 throw Recusa {kMsgBolsaJaLancada};
             existe.close();
 
-            db::Query doacao(tr, QStringLiteral("select Controle from Doacoes where NBolsa = :xNBolsa"));
             doacao.bind(QStringLiteral("xNBolsa"), res.nBolsa).open();
             if (doacao.eof())
                 throw Recusa {QStringLiteral("Bolsa não encontrada.")};
@@ -53,7 +59,6 @@ QString ImportaArquivoMatrix(db::Transaction &tr, const QString &caminho, const 
                 throw Recusa {QStringLiteral("Mais de uma doação com este número de bolsa.")};
             doacao.close();
 
-            db::Query exame(tr, QStringLiteral("select PercInconclusivo from Sorologia where CodSorologia = :xCodExame"));
             exame.bind(QStringLiteral("xCodExame"), res.codExame).open();
             if (exame.eof())
                 throw Recusa {QStringLiteral("Exame %1 não cadastrado.").arg(res.codExame)};
@@ -65,14 +70,10 @@ QString ImportaArquivoMatrix(db::Transaction &tr, const QString &caminho, const 
             exame.close();
             const QString resultado = InterpretaResultado(v, res.nBolsa);
 
-            db::Query data(tr, QStringLiteral("update Doacoes set DataSorologia = :xData where Controle = :xControle"));
             data.bind(QStringLiteral("xData"), dataSistema).bind(QStringLiteral("xControle"), controle).exec();
             if (data.rowsAffected() != 1)
                 throw db::DbError::staleRow();
 
-            db::Query ins(tr, QStringLiteral(
-                "insert into SorologiaResposta (CodSorologiaResposta, CodDoacao, CodSorologia, Amostra, VlrDO, VlrCO, "
-                "Resultado) values (:xCodigo, :xCodDoacao, :xCodExame, 1, :xVlrDO, :xVlrCO, :xResultado)"));
             ins.bind(QStringLiteral("xCodigo"), tr.database().genId(QStringLiteral("CODSOROLOGIARESPOSTA"), tr));
             ins.bind(QStringLiteral("xCodDoacao"), controle).bind(QStringLiteral("xCodExame"), res.codExame);
             ins.bind(QStringLiteral("xVlrDO"), res.vlrDO).bind(QStringLiteral("xVlrCO"), res.vlrCO);

@@ -154,7 +154,15 @@ void DesfazPasso(db::Transaction &tr, Desfazer passo, int controle, const Estado
 
     if (passo == Desfazer::Fracionamento) {
         db::Query e(tr, QStringLiteral("Delete From Estoque Where CodDoacao = :xControle"));
-        e.bind(QStringLiteral("xControle"), controle).exec();
+        try {
+            e.bind(QStringLiteral("xControle"), controle).exec();
+        } catch (const db::DbError &erro) {
+            // a unit that another workstation is putting on a transfusion right now (its line
+            // not yet committed) holds the unit: that workstation acted first
+            if (erro.isForeignKeyViolation())
+                throw db::DbError::staleRow();
+            throw;
+        }
     } else if (passo == Desfazer::Sorologia) {
         // units still in the bank wait for the new serology: pending, and every release
         // mark taken back so that both release routines check them again; discarded and
