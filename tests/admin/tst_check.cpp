@@ -1,7 +1,11 @@
 // cruorix-admin check on a small database holding one donation gone all the way to a
 // transfusion and one reader file entered: consistent as it is, and each kind of step
 // left half done found and named.
+#include "core/DataModule.h"
 #include "db/Query.h"
+#include "processing/FracionamentoEspBanco.h"
+#include "stock/EstoqueBanco.h"
+#include "stock/PainelBolsa.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -174,6 +178,104 @@ private slots:
         }
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("- ") + achado + QLatin1Char('\n')), qPrintable(r.err));
+    }
+
+    // The special fractionation and the stock windows add and move units of a fractionated
+    // donation: a paediatric split, a cryoprecipitate (its plasma born discarded), transfers to
+    // another transfusion unit and to an outside agency, a discard and a storage entry, each
+    // through the code the windows call, leave a database the check finds consistent.
+    void consistentAfterSplitsAndStockMoves()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        db::Transaction &tr = dm->Transacao1;
+        monta(dm->Cruorix, tr);
+        roda(dm->Cruorix, tr, QStringLiteral(
+            "insert into Doacoes (Controle, CodDoador, DataDoacao, CodMotivoDoacao, CodPaciente, Status, STriagem, SColeta, "
+            "STipagem, SFracionamento, SSorologia, SoroLib, GrupoSanguineo, FatorRh, NBolsa) values "
+            "(5004, 4001, current_date, 1, 0, 'L', 'L', 'L', 'L', 'L', 'L', 1, 1, 1, 300004)"));
+        // 7101 red cells, 7102 plasma, 7103 and 7104 red cells (7104 never stored)
+        for (const auto &[cod, produto, saida] : {std::tuple {7101, 2, true}, std::tuple {7102, 4, true},
+                                                  std::tuple {7103, 2, true}, std::tuple {7104, 2, false}})
+            roda(dm->Cruorix, tr, QStringLiteral(
+                "insert into Estoque (CodEstoque, CodDoacao, CodProduto, Situacao, SeqFraciona, DataLanc, Validade, Sistema, "
+                "Peso, Volume, Liberacao, Liberacao2, DataLib, Id_Und_Transf, Saida_Estoque) values (%1, 5004, %2, "
+                "'Liberada', 1, current_date, dateadd(20 day to current_timestamp), 'F', 320, 300, 1, 1, current_date, 1, %3)")
+                     .arg(cod).arg(produto).arg(saida ? QStringLiteral("dateadd(-1 hour to current_timestamp)")
+                                                      : QStringLiteral("null")));
+        tr.commit();
+
+        const QDateTime agora = dm->DataHoraServidor();
+        const QDate hoje = agora.date();
+        auto fraciona = [&](OpcaoEsp op, int cod, const EntradaEsp &e) {
+            FonteEsp f;
+            if (!LeFonteEsp(tr, cod, f))
+                return QList<int> {};
+            const QString recusa = recusaFonteEsp(op, f, agora);
+            const PlanoEsp plano = planejaFracEsp(op, f, e, agora);
+            if (!recusa.isEmpty() || !plano.ok) {
+                qWarning() << "refused:" << recusa << plano.mensagem;
+                return QList<int> {};
+            }
+            return GravaFracionamentoEsp(tr, f, plano, 1, hoje);
+        };
+        EntradaEsp pediatrica;
+        pediatrica.sistemaFechado = true;
+        pediatrica.volumePediatrico = 60;
+        const QList<int> divisao = fraciona(OpcaoEsp::Pediatrico, 7101, pediatrica);
+        QCOMPARE(divisao.size(), 2);   // the source's label, then the split's
+        EntradaEsp crio;
+        crio.sistemaFechado = true;
+        crio.peso = 80;
+        crio.calculado = volumeFracEsp(crio.peso, 4, 0);
+        QCOMPARE(fraciona(OpcaoEsp::Crio, 7102, crio).size(), 2);
+        tr.commit();
+
+        estoque::MovimentoTransferencia m;
+        m.agencia = {2, QStringLiteral("Agência Hospital Geral"), 2};
+        m.operacao = estoque::kTransferencia;
+        m.situacaoLida = QStringLiteral("Liberada");
+        m.unidadeLida = 1;
+        m.operador = 1;
+        m.data = hoje;
+        m.codEstoque = divisao.last();
+        // the storage as the maintenance window reads it
+        auto armazenamento = [&](int cod) {
+            const QVariantHash b = estoque::leBolsa(tr, 300004, cod);
+            return estoque::ArmazenamentoLido {b.value(QStringLiteral("ID_UND_TRANSF")).toInt(),
+                                               b.value(QStringLiteral("SITUACAO")).toString(),
+                                               b.value(QStringLiteral("ID_EQUIPAMENTO_ESTOQUE")),
+                                               b.value(QStringLiteral("ENTRADA_ESTOQUE")).toDateTime(),
+                                               b.value(QStringLiteral("SAIDA_ESTOQUE")).toDateTime()};
+        };
+        // the split is stored and taken out, then goes to the other unit
+        estoque::MovimentaArmazenamento(tr, estoque::Operacao::Entrada, m.codEstoque, armazenamento(m.codEstoque), 1, agora);
+        estoque::MovimentaArmazenamento(tr, estoque::Operacao::Saida, m.codEstoque, armazenamento(m.codEstoque), 0,
+                                        agora.addSecs(60));
+        estoque::RegistraTransferencia(tr, m);
+        m.agencia = {5, QStringLiteral("Hemocentro Coordenador - Salvador"), 0};
+        m.codEstoque = 7101;
+        estoque::RegistraTransferencia(tr, m);
+        estoque::DescartaBolsa(tr, 7103, QStringLiteral("Liberada"), 100, 1, hoje);
+        estoque::MovimentaArmazenamento(tr, estoque::Operacao::Entrada, 7104, armazenamento(7104), 1, agora);
+        tr.commit();
+
+        // every write took: seven units of the donation, each where the moves put it
+        db::Query q(tr, QStringLiteral("select Situacao, Id_Und_Transf, count(*) from Estoque where CodDoacao = 5004 "
+                                       "group by Situacao, Id_Und_Transf order by Situacao, Id_Und_Transf"));
+        QStringList unidades;
+        for (q.open(); !q.eof(); q.next())
+            unidades << QStringLiteral("%1@%2x%3").arg(q.value(0).toString().trimmed()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
+        q.close();
+        QCOMPARE(unidades, (QStringList {QStringLiteral("Descartado@1x2"), QStringLiteral("Fracionada@1x1"),
+                                         QStringLiteral("Liberada@1x2"), QStringLiteral("Liberada@2x1"),
+                                         QStringLiteral("Transferido@1x1")}));
+        tr.commit();
+        dm->Cruorix.disconnect(); // the embedded engine lets one process at a time open the file
+
+        const Result r = check(env);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("Banco consistente")), qPrintable(r.out + r.err));
     }
 
     void wrongCalls()

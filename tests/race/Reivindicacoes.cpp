@@ -14,14 +14,18 @@
 #include "laboratory/LaboratorioBanco.h"
 #include "laboratory/SorologiaBanco.h"
 #include "processing/FracionamentoBanco.h"
+#include "processing/FracionamentoEspBanco.h"
 #include "processing/LiberacaoBanco.h"
 #include "reports/RegrasADMDoacoes.h"
 #include "screening/TriagemBanco.h"
+#include "stock/EstoqueBanco.h"
+#include "stock/PainelBolsa.h"
 #include "transfusion/TransfusaoBanco.h"
 
 #include <QThread>
 
 #include <any>
+#include <stdexcept>
 
 namespace corrida {
 
@@ -233,6 +237,64 @@ QStringList mensagensEmissao()
     return {kMsgOutraEstacao,
             QStringLiteral("A situação da bolsa foi alterada em outra estação. Não é possível gravar o produto."),
             kMsgNaoDisponivel};
+}
+
+// A released component out of storage, of a typed donation: "unit:bag".
+QString bolsaLiberada(const Base &b, const QVariantHash &colunas = {})
+{
+    const int nBolsa = b.novoId("NBOLSA");
+    const int d = b.novaDoacao({{QStringLiteral("STATUS"), QStringLiteral("L")},
+                                {QStringLiteral("SCOLETA"), QStringLiteral("L")},
+                                {QStringLiteral("STIPAGEM"), QStringLiteral("L")},
+                                {QStringLiteral("SFRACIONAMENTO"), QStringLiteral("L")},
+                                {QStringLiteral("SSOROLOGIA"), QStringLiteral("L")},
+                                {QStringLiteral("SOROLIB"), 1},
+                                {QStringLiteral("GRUPOSANGUINEO"), 1},
+                                {QStringLiteral("FATORRH"), 1},
+                                {QStringLiteral("NBOLSA"), nBolsa}});
+    QVariantHash c {{QStringLiteral("SITUACAO"), QStringLiteral("Liberada")},
+                    {QStringLiteral("LIBERACAO"), 1},
+                    {QStringLiteral("LIBERACAO2"), 1},
+                    {QStringLiteral("VOLUME"), 300},
+                    {QStringLiteral("SAIDA_ESTOQUE"), QDateTime::currentDateTime().addSecs(-3600)}};
+    c.insert(colunas);
+    return QStringLiteral("%1:%2").arg(b.novoEstoque(d, c)).arg(nBolsa);
+}
+
+// The bag as the stock windows read it, by its two numbers; a bag the window would refuse
+// is a fault of the round's preparation.
+QVariantHash leBolsaDaJanela(const QString &arg)
+{
+    const QVariantHash h = estoque::leBolsa(DM->Transacao1, inteiro(arg, 1), inteiro(arg, 0));
+    if (h.isEmpty())
+        throw std::runtime_error("bag not found");
+    return h;
+}
+
+void recusaPreparo(const QString &mensagem)
+{
+    if (!mensagem.isEmpty())
+        throw std::runtime_error(("the window refused the bag: " + mensagem).toStdString());
+}
+
+// The stock windows' write (their own wrapper, not the guarded write of the others).
+Tentativa janelaEstoque(const std::function<void()> &trabalho)
+{
+    limpaMensagens();
+    if (estoque::gravaComErro(DM->Transacao1, trabalho))
+        return {true, {}};
+    return {false, ultimaMensagem()};
+}
+
+// The agencies the workstations send the bag to: three transfusion units, then an outside one.
+estoque::Agencia agenciaDoTrabalhador(int k)
+{
+    db::Query q(DM->Transacao1, QStringLiteral("select CODAGENCIA, AGENCIA, coalesce(ID_UND_TRANSF, 0) from AGENCIAS "
+                                               "where CODAGENCIA = :c"));
+    q.bind(QStringLiteral("c"), k % 4 + 2).open();
+    if (q.eof())
+        throw std::runtime_error("no agency for the worker");
+    return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
 }
 
 QList<Reivindicacao> monta()
@@ -707,6 +769,195 @@ QList<Reivindicacao> monta()
               },
               {QStringLiteral("Erro durante processamento de Baixa!\rErro: a carteira da bolsa * foi emitida ou está "
                               "sendo emitida em outra estação.")}});
+    // ---- the stock transfer: every workstation sends the same bag to another agency
+    t.append({QStringLiteral("transferencia"),
+              [](const Base &b, int, int n) { return QStringList(n, bolsaLiberada(b)); },
+              [](int k, const QString &arg) -> std::any {
+                  const estoque::Agencia ag = agenciaDoTrabalhador(k);
+                  const QVariantHash h = leBolsaDaJanela(arg);
+                  const QString op = estoque::kTransferencia;
+                  recusaPreparo(estoque::verificaFiltroTransferencia(ag, op).mensagem);
+                  recusaPreparo(estoque::verificaBolsaTransferencia(
+                                    ag, op,
+                                    {h.value(QStringLiteral("ID_UND_TRANSF")).toInt(), h.value(QStringLiteral("CODMOTIVODOACAO")).toInt(),
+                                     h.value(QStringLiteral("LIBERACAO2")).toInt(), h.value(QStringLiteral("SITUACAO")).toString(),
+                                     h.value(QStringLiteral("SAIDA_ESTOQUE")).toDateTime()},
+                                    DM->IdUnidadeTransfusional).mensagem);
+                  estoque::MovimentoTransferencia m;
+                  m.codEstoque = h.value(QStringLiteral("CODESTOQUE")).toInt();
+                  m.agencia = ag;
+                  m.operacao = op;
+                  m.situacaoLida = h.value(QStringLiteral("SITUACAO")).toString();
+                  m.unidadeLida = h.value(QStringLiteral("ID_UND_TRANSF")).toInt();
+                  m.equipamentoLido = h.value(QStringLiteral("ID_EQUIPAMENTO_ESTOQUE"));
+                  return m;
+              },
+              [](int, const QString &, const std::any &lido) {
+                  estoque::MovimentoTransferencia m = std::any_cast<estoque::MovimentoTransferencia>(lido);
+                  m.operador = DM->CodUsuarioLogado;
+                  m.data = DM->DataSistema;
+                  return janelaEstoque([&] { estoque::RegistraTransferencia(DM->Transacao1, m); });
+              },
+              [](const Base &b, const QStringList &args, int v, QString *falha) {
+                  const int cod = inteiro(args[0], 0);
+                  const int agencia = v % 4 + 2;
+                  const int destino = b.valor(QStringLiteral("select coalesce(ID_UND_TRANSF, 0) from AGENCIAS where CODAGENCIA = :a"),
+                                              {{QStringLiteral("a"), agencia}}).toInt();
+                  const QVariantHash h = linha(b, QStringLiteral("select ID_UND_TRANSF, SITUACAO from ESTOQUE where CODESTOQUE = :xChave"), cod);
+                  const int movimentos = b.valor(QStringLiteral("select count(*) from TRANSFERENCIAS where CODESTOQUE = :c"),
+                                                 {{QStringLiteral("c"), cod}}).toInt();
+                  const QVariantHash t = linha(b, QStringLiteral("select CODAGENCIA, OP_TRANSFERENCIA, ID_UND_TRANSF_DESTINO "
+                                                                 "from TRANSFERENCIAS where CODESTOQUE = :xChave"), cod);
+                  const int unidade = h.value(QStringLiteral("ID_UND_TRANSF")).toInt();
+                  const QString situacao = h.value(QStringLiteral("SITUACAO")).toString();
+                  return exige(movimentos == 1, QStringLiteral("%1 transfer rows for the bag").arg(movimentos), falha)
+                      && mesmoOperador(t, QStringLiteral("OP_TRANSFERENCIA"), v, falha)
+                      && exige(t.value(QStringLiteral("CODAGENCIA")).toInt() == agencia,
+                               QStringLiteral("transfer row to agency %1, the winner chose %2")
+                                   .arg(t.value(QStringLiteral("CODAGENCIA")).toInt()).arg(agencia), falha)
+                      && exige(destino > 0 ? unidade == destino && situacao == QLatin1String("Liberada")
+                                           : unidade == 1 && situacao == QLatin1String("Transferido"),
+                               QStringLiteral("the bag is at unit %1, %2 after the winner sent it to agency %3")
+                                   .arg(unidade).arg(situacao).arg(agencia), falha);
+              },
+              {kMsgOutraEstacao}});
+
+    // ---- the stock discard: every workstation discards the same bag with another reason
+    t.append({QStringLiteral("descarte"),
+              [](const Base &b, int, int n) { return QStringList(n, bolsaLiberada(b)); },
+              [](int, const QString &arg) -> std::any {
+                  const QVariantHash h = leBolsaDaJanela(arg);
+                  recusaPreparo(estoque::decideDescarte(h.value(QStringLiteral("SITUACAO")).toString(),
+                                                        h.value(QStringLiteral("SAIDA_ESTOQUE")).toDateTime()).mensagem);
+                  return h.value(QStringLiteral("SITUACAO")).toString();
+              },
+              [](int k, const QString &arg, const std::any &lido) {
+                  const QString situacao = std::any_cast<QString>(lido);
+                  const int cod = inteiro(arg, 0), motivo = 100 + k, op = DM->CodUsuarioLogado;
+                  const QDate dia = DM->DataSistema;
+                  return janela(DM->Transacao1, QStringLiteral("Atenção! Erro ao descartar Bolsa."),
+                                [&] { estoque::DescartaBolsa(DM->Transacao1, cod, situacao, motivo, op, dia); });
+              },
+              [](const Base &b, const QStringList &args, int v, QString *falha) {
+                  const QVariantHash h = linha(b, QStringLiteral("select SITUACAO, MOTIVODESCARTE, OP_DESCARTE from ESTOQUE "
+                                                                 "where CODESTOQUE = :xChave"), inteiro(args[0], 0));
+                  return mesmoOperador(h, QStringLiteral("OP_DESCARTE"), v, falha)
+                      && exige(h.value(QStringLiteral("SITUACAO")).toString() == QLatin1String("Descartado")
+                                   && h.value(QStringLiteral("MOTIVODESCARTE")).toInt() == 100 + v,
+                               QStringLiteral("%1 with reason %2, the winner gave %3")
+                                   .arg(h.value(QStringLiteral("SITUACAO")).toString())
+                                   .arg(h.value(QStringLiteral("MOTIVODESCARTE")).toInt()).arg(100 + v), falha);
+              },
+              {kMsgOutraEstacao}});
+
+    // ---- the storage entry: every workstation puts the same bag into another equipment; on
+    // every other round the bag had been stored and taken out before
+    t.append({QStringLiteral("armazenamento"),
+              [](const Base &b, int r, int n) {
+                  // four equipments of this unit for released bags, one per workstation
+                  const auto conta = [&b] {
+                      return b.valor(QStringLiteral("select count(*) from EQUIPAMENTO_ESTOQUE where ID_UND_TRANSF = 1 "
+                                                    "and BOLSA_TIPO = 'L'")).toInt();
+                  };
+                  for (int i = conta(); i < n; ++i)
+                      b.exec(QStringLiteral("insert into EQUIPAMENTO_ESTOQUE (EQUIPAMENTO, ID_UND_TRANSF, BOLSA_TIPO) "
+                                            "values (:e, 1, 'L')"), {{QStringLiteral("e"), QStringLiteral("Câmara da corrida %1").arg(i)}});
+                  QList<int> equipamentos;
+                  db::Query q(*b.tr, QStringLiteral("select ID_EQUIPAMENTO from EQUIPAMENTO_ESTOQUE where ID_UND_TRANSF = 1 "
+                                                    "and BOLSA_TIPO = 'L' order by ID_EQUIPAMENTO"));
+                  for (q.open(); !q.eof() && equipamentos.size() < n; q.next())
+                      equipamentos << q.value(0).toInt();
+                  const QDateTime antes = QDateTime::currentDateTime().addSecs(-7200);
+                  const QString bolsa = r % 2 ? bolsaLiberada(b, {{QStringLiteral("ENTRADA_ESTOQUE"), antes},
+                                                                  {QStringLiteral("SAIDA_ESTOQUE"), antes.addSecs(600)},
+                                                                  {QStringLiteral("ID_EQUIPAMENTO_ESTOQUE"), QVariant()}})
+                                              : bolsaLiberada(b, {{QStringLiteral("SAIDA_ESTOQUE"), QVariant()}});
+                  QStringList a;
+                  for (int k = 0; k < n; ++k)
+                      a << QStringLiteral("%1:%2").arg(bolsa).arg(equipamentos[k]);
+                  return a;
+              },
+              [](int, const QString &arg) -> std::any {
+                  const QVariantHash h = leBolsaDaJanela(arg);
+                  estoque::ArmazenamentoLido lido;
+                  lido.idUnidade = h.value(QStringLiteral("ID_UND_TRANSF")).toInt();
+                  lido.situacao = h.value(QStringLiteral("SITUACAO")).toString();
+                  lido.equipamento = h.value(QStringLiteral("ID_EQUIPAMENTO_ESTOQUE"));
+                  lido.entrada = h.value(QStringLiteral("ENTRADA_ESTOQUE")).toDateTime();
+                  lido.saida = h.value(QStringLiteral("SAIDA_ESTOQUE")).toDateTime();
+                  recusaPreparo(estoque::decideManutencao(estoque::Operacao::Entrada,
+                                                          {lido.idUnidade, lido.situacao, lido.entrada, lido.saida},
+                                                          {inteiro(arg, 2), QStringLiteral("L")}, DM->IdUnidadeTransfusional)
+                                    .mensagem);
+                  return lido;
+              },
+              [](int, const QString &arg, const std::any &lido) {
+                  return janelaEstoque([&] {
+                      estoque::MovimentaArmazenamento(DM->Transacao1, estoque::Operacao::Entrada, inteiro(arg, 0),
+                                                      std::any_cast<estoque::ArmazenamentoLido>(lido), inteiro(arg, 2),
+                                                      DM->DataHoraServidor());
+                  });
+              },
+              [](const Base &b, const QStringList &args, int v, QString *falha) {
+                  const QVariantHash h = linha(b, QStringLiteral("select ID_EQUIPAMENTO_ESTOQUE, ENTRADA_ESTOQUE, SAIDA_ESTOQUE "
+                                                                 "from ESTOQUE where CODESTOQUE = :xChave"), inteiro(args[0], 0));
+                  const QDateTime entrada = h.value(QStringLiteral("ENTRADA_ESTOQUE")).toDateTime();
+                  return exige(h.value(QStringLiteral("ID_EQUIPAMENTO_ESTOQUE")).toInt() == inteiro(args[v], 2),
+                               QStringLiteral("stored in equipment %1, the winner chose %2")
+                                   .arg(h.value(QStringLiteral("ID_EQUIPAMENTO_ESTOQUE")).toInt()).arg(inteiro(args[v], 2)), falha)
+                      && exige(entrada.isValid() && entrada.secsTo(QDateTime::currentDateTime()) < 600
+                                   && h.value(QStringLiteral("SAIDA_ESTOQUE")).isNull(),
+                               QStringLiteral("entry %1 / exit %2 after the entry")
+                                   .arg(entrada.toString(Qt::ISODate), h.value(QStringLiteral("SAIDA_ESTOQUE")).toString()), falha);
+              },
+              {kMsgOutraEstacao}});
+
+    // ---- the paediatric split of a released bag: every workstation takes another volume
+    t.append({QStringLiteral("fracionamento-esp"),
+              [](const Base &b, int, int n) {
+                  return mesmoAlvo(inteiro(bolsaLiberada(b, {{QStringLiteral("SISTEMA"), QStringLiteral("F")},
+                                                             {QStringLiteral("PESO"), 320}})), n);
+              },
+              [](int, const QString &arg) -> std::any {
+                  FonteEsp f;
+                  if (!LeFonteEsp(DM->Transacao1, arg.toInt(), f))
+                      throw std::runtime_error("source not found");
+                  recusaPreparo(recusaFonteEsp(OpcaoEsp::Pediatrico, f, DM->DataHoraServidor()));
+                  return f;
+              },
+              [](int k, const QString &, const std::any &lido) {
+                  const FonteEsp f = std::any_cast<FonteEsp>(lido);
+                  EntradaEsp e;
+                  e.sistemaFechado = true;
+                  e.volumePediatrico = 40 + 10 * k;
+                  const PlanoEsp plano = planejaFracEsp(OpcaoEsp::Pediatrico, f, e, DM->DataHoraServidor());
+                  if (!plano.ok)
+                      return perdeu(plano.mensagem);
+                  return janela(DM->Transacao1, kMsgFracNaoRealizado, [&] {
+                      GravaFracionamentoEsp(DM->Transacao1, f, plano, DM->CodUsuarioLogado, DM->DataSistema);
+                  }, WriteKind::Save, true);
+              },
+              [](const Base &b, const QStringList &args, int v, QString *falha) {
+                  const int fonte = args[0].toInt();
+                  const int doacao = b.valor(QStringLiteral("select CODDOACAO from ESTOQUE where CODESTOQUE = :c"),
+                                             {{QStringLiteral("c"), fonte}}).toInt();
+                  const int volume = b.valor(QStringLiteral("select VOLUME from ESTOQUE where CODESTOQUE = :c"),
+                                             {{QStringLiteral("c"), fonte}}).toInt();
+                  const int novas = b.valor(QStringLiteral("select count(*) from ESTOQUE where CODDOACAO = :d and CODESTOQUE <> :c"),
+                                            {{QStringLiteral("d"), doacao}, {QStringLiteral("c"), fonte}}).toInt();
+                  const QVariantHash h = linha(b, QStringLiteral("select OP_FRACESP, VOLUME, SEQFRACIONA, SITUACAO from ESTOQUE "
+                                                                 "where CODDOACAO = :xChave and OP_FRACESP is not null"), doacao);
+                  const int tirado = 40 + 10 * v;
+                  return exige(novas == 1, QStringLiteral("%1 splits of the bag").arg(novas), falha)
+                      && mesmoOperador(h, QStringLiteral("OP_FRACESP"), v, falha)
+                      && exige(h.value(QStringLiteral("VOLUME")).toInt() == tirado && volume == 300 - tirado
+                                   && h.value(QStringLiteral("SEQFRACIONA")).toInt() == 2
+                                   && h.value(QStringLiteral("SITUACAO")).toString() == QLatin1String("Liberada"),
+                               QStringLiteral("split of %1 ml (seq %2), %3 ml left, the winner took %4 ml")
+                                   .arg(h.value(QStringLiteral("VOLUME")).toInt()).arg(h.value(QStringLiteral("SEQFRACIONA")).toInt())
+                                   .arg(volume).arg(tirado), falha);
+              },
+              {kMsgOutraEstacao}});
     return t;
 }
 
