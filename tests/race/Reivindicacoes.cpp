@@ -958,6 +958,48 @@ QList<Reivindicacao> monta()
                                    .arg(volume).arg(tirado), falha);
               },
               {kMsgOutraEstacao}});
+
+    // ---- the same stored-and-taken-out bag in the stock windows of four workstations at once:
+    // one discards it, one sends it to another transfusion unit, one stores it again, one sends
+    // it to an outside agency. Whichever commits first, the others find it moved.
+    const auto linhaDe = [&t](const char *nome) {
+        for (const Reivindicacao &r : std::as_const(t))
+            if (r.nome == QLatin1String(nome))
+                return r;
+        throw std::logic_error(nome);
+    };
+    const Reivindicacao descarte = linhaDe("descarte"), transferencia = linhaDe("transferencia"),
+                        entrada = linhaDe("armazenamento");
+    // worker 0 discards, 2 stores, 1 and 3 transfer (to agencies 3 and 5, see agenciaDoTrabalhador)
+    const auto deQuem = [descarte, transferencia, entrada](int k) {
+        return k % 4 == 0 ? descarte : k % 4 == 2 ? entrada : transferencia;
+    };
+    t.append({QStringLiteral("estoque-cruzado"),
+              [entrada](const Base &b, int, int n) { return entrada.prepara(b, 1, n); },
+              [deQuem](int k, const QString &arg) { return deQuem(k).le(k, arg); },
+              [deQuem](int k, const QString &arg, const std::any &lido) { return deQuem(k).grava(k, arg, lido); },
+              [deQuem](const Base &b, const QStringList &args, int v, QString *falha) {
+                  if (!deQuem(v).confere(b, args, v, falha))
+                      return false;
+                  // and nothing of the other windows
+                  const int cod = inteiro(args[0], 0);
+                  const QVariantHash h = linha(b, QStringLiteral("select SITUACAO, ID_UND_TRANSF, ID_EQUIPAMENTO_ESTOQUE, "
+                                                                 "OP_DESCARTE from ESTOQUE where CODESTOQUE = :xChave"), cod);
+                  const int movimentos = b.valor(QStringLiteral("select count(*) from TRANSFERENCIAS where CODESTOQUE = :c"),
+                                                 {{QStringLiteral("c"), cod}}).toInt();
+                  const bool descartou = v % 4 == 0, guardou = v % 4 == 2, transferiu = v % 2 == 1;
+                  return exige(movimentos == (transferiu ? 1 : 0), QStringLiteral("%1 transfer rows, worker %2 won").arg(movimentos).arg(v), falha)
+                      && exige(h.value(QStringLiteral("OP_DESCARTE")).isNull() != descartou,
+                               QStringLiteral("discarded by %1, worker %2 won").arg(h.value(QStringLiteral("OP_DESCARTE")).toString()).arg(v), falha)
+                      && exige(h.value(QStringLiteral("ID_EQUIPAMENTO_ESTOQUE")).isNull() != guardou,
+                               QStringLiteral("in equipment %1, worker %2 won").arg(h.value(QStringLiteral("ID_EQUIPAMENTO_ESTOQUE")).toString()).arg(v), falha)
+                      && exige(transferiu || (h.value(QStringLiteral("ID_UND_TRANSF")).toInt() == 1
+                                              && h.value(QStringLiteral("SITUACAO")).toString()
+                                                     == (descartou ? QLatin1String("Descartado") : QLatin1String("Liberada"))),
+                               QStringLiteral("%1 at unit %2, worker %3 won").arg(h.value(QStringLiteral("SITUACAO")).toString())
+                                   .arg(h.value(QStringLiteral("ID_UND_TRANSF")).toInt()).arg(v), falha);
+              },
+              {kMsgOutraEstacao}});
     return t;
 }
 
