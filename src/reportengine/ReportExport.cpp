@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -109,17 +110,24 @@ QString csvField(const QString &s)
 
 bool writePdf(const RenderedReport &report, const QString &path, QString *error)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Cruorix"));
-    writer.setTitle(report.title.isEmpty() ? report.name : report.title);
-    writer.setPageLayout(layoutFor(report));
-    if (!paintAll(report, &writer, writer.resolution(), error)) {
-        if (error)
-            *error = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
-        return false;
+    // Drawn in memory, then written beside the target with every byte checked and renamed only
+    // when whole: a full disk or a size limit never leaves a truncated file reported as written.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    bool painted = false;
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Cruorix"));
+        writer.setTitle(report.title.isEmpty() ? report.name : report.title);
+        writer.setPageLayout(layoutFor(report));
+        painted = paintAll(report, &writer, writer.resolution(), error);
     }
-    if (!QFileInfo::exists(path)) {
+    const QByteArray &bytes = pdf.data();
+    QSaveFile f(path);
+    if (!painted || bytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || f.write(bytes) != bytes.size() || !f.commit()) {
+        f.cancelWriting();
         if (error)
             *error = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
         return false;
@@ -222,7 +230,7 @@ bool writeCsv(const RenderedReport &report, const QString &path, QString *error)
     if (!checkRows(report, error))
         return false;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
         return false;
@@ -237,8 +245,8 @@ bool writeCsv(const RenderedReport &report, const QString &path, QString *error)
     line(report.table.headers, nullptr);
     for (int r = 0; r < report.table.texts.size(); ++r)
         line(report.table.texts.at(r), r < report.table.values.size() ? &report.table.values.at(r) : nullptr);
-    f.write(out);
-    if (!f.commit()) {
+    if (f.write(out) != out.size() || !f.commit()) {
+        f.cancelWriting();
         if (error)
             *error = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
         return false;
@@ -251,7 +259,7 @@ bool writeHtml(const RenderedReport &report, const QString &path, QString *error
     if (!checkRows(report, error))
         return false;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
         return false;
@@ -280,8 +288,9 @@ bool writeHtml(const RenderedReport &report, const QString &path, QString *error
         html += QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
-    f.write(html.toUtf8());
-    if (!f.commit()) {
+    const QByteArray bytes = html.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        f.cancelWriting();
         if (error)
             *error = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
         return false;

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -132,6 +133,8 @@ private slots:
     void displayFormats();
     void listExports();
     void csvFormulasNeutralised();
+    void shortWriteLeavesTheOldFile_data();
+    void shortWriteLeavesTheOldFile();
     void previewWindow();
     void motivoRejeicaoTemplate();
     void fichaCadastralTemplate();
@@ -1120,6 +1123,68 @@ end
 
 // The "Screen" device: a maximised preview at 95 %, page navigation, and its print command
 // (here into the PDF folder of the installation).
+// A file that cannot be written whole (a full disk, here a size limit) is reported and leaves
+// the file that was there before, and no partial file beside it.
+void TstReportEngine::shortWriteLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("pdf") << QStringLiteral("cheio.pdf");
+    QTest::newRow("csv") << QStringLiteral("cheio.csv");
+    QTest::newRow("html") << QStringLiteral("cheio.html");
+}
+
+void TstReportEngine::shortWriteLeavesTheOldFile()
+{
+    QFETCH(QString, file);
+    MessageRecorder rec;
+    writeTemplate(QStringLiteral("Longa"), QStringLiteral(R"RTM(
+report name=Longa title="Lista longa"
+page size=A4 margins=10
+band pageHeader height=8
+  text x=0 y=0 w=40 h=6 text="Bolsa"
+end
+band detail pipeline=Linhas height=5
+  field x=0 y=0 w=40 h=5 field=NBOLSA
+  field x=42 y=0 w=120 h=5 field=TEXTO
+end
+)RTM"));
+    InMemoryPipeline linhas(QStringLiteral("Linhas"), {QStringLiteral("NBOLSA"), QStringLiteral("TEXTO")});
+    for (int i = 0; i < 400; ++i)
+        linhas.addRow({100000 + i, QStringLiteral("Concentrado de Hemácias número %1").arg(i)});
+    ReportRunner runner;
+    runner.setTemplateFolder(m_templates);
+    runner.bindPipeline(&linhas);
+    QVERIFY(runner.load(QStringLiteral("Longa")));
+
+    const QString path = outPath(file);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("antigo");
+    }
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = 4000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    rec.expect(MsgKind::Alerta, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+    const bool written = runner.exportToFile(path);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!written);
+    CHECK_MESSAGES(rec);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("antigo"));
+    const QStringList beside = QDir(QFileInfo(path).absolutePath()).entryList({QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files);
+    QCOMPARE(beside, QStringList{QFileInfo(path).fileName()});
+
+    // without the limit the same export is written whole
+    QVERIFY(runner.exportToFile(path));
+    QVERIFY(QFileInfo(path).size() > 4000);
+}
+
 void TstReportEngine::previewWindow()
 {
     MessageRecorder rec;
