@@ -5,6 +5,7 @@
 #include "core/Senha.h"
 #include "db/Query.h"
 #include "support/Helpers.h"
+#include "support/Impressos.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,11 @@
 #include <functional>
 
 namespace auxcol {
+
+using aux::impressos;
+using aux::rodar;
+using aux::textoPdf;
+using aux::codigosPrimeiraPagina;
 
 using aux::exec;
 using aux::quandoAbrir;
@@ -76,41 +82,6 @@ inline qint64 ultimaBolsa() { return valor(QStringLiteral("select gen_id(NBolsa,
 
 
 // ---------------------------------------------------------------- printed files
-
-inline QStringList impressos(const QString &dir)
-{
-    QStringList out;
-    for (const QString &f : QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        out << dir + QLatin1Char('/') + f;
-    return out;
-}
-
-inline QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-inline QString textoPdf(const QString &file)
-{
-    return rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
-
-// The PDF's first page as a PNG at 300 dpi (kept beside it for a look), and every barcode
-// a scanner reads on it.
-inline QStringList codigosPdf(const QString &file, QString *png = nullptr)
-{
-    const QString prefixo = file.left(file.size() - 4);
-    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                       QStringLiteral("1"), QStringLiteral("-singlefile"), file, prefixo});
-    if (png)
-        *png = prefixo + QStringLiteral(".png");
-    const QString out = rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), prefixo + QStringLiteral(".png")});
-    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 // The default INI of the test environment with the installation's facility code.
 inline QString iniComEstabelecimento(const QString &ini) { return ini + QStringLiteral("CodigoEstabelecimento=77001\n"); }

@@ -281,7 +281,7 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("COLETOR")));
         QVERIFY(texto.contains(DM->DataSistema.addDays(34).toString(QStringLiteral("dd/MM/yyyy"))));
         const QString yy = QString::number(DM->DataSistema.year() % 100).rightJustified(2, QLatin1Char('0'));
-        QStringList codigos = codigosPdf(pdfs.first());
+        QStringList codigos = codigosPrimeiraPagina(pdfs.first());
         codigos.sort();
         QStringList esperados = {QStringLiteral("CODE-128:%1").arg(bolsa), QStringLiteral("CODE-128:LAB%1").arg(bolsa),
                                  QStringLiteral("CODE-128:77001") + yy + QString::number(bolsa) + QStringLiteral("09")};
@@ -945,7 +945,7 @@ private slots:
         QStringList pdfs = impressos(env->printDir);
         QCOMPARE(pdfs.size(), 1);
         QString png;
-        QStringList codigos = codigosPdf(pdfs.first(), &png);
+        QStringList codigos = codigosPrimeiraPagina(pdfs.first(), &png);
         codigos.sort();
         QCOMPARE(codigos, (QStringList {QStringLiteral("CODE-128:123456"), QStringLiteral("CODE-128:7700125123456") + "09",
                                         QStringLiteral("CODE-128:LAB123456")}));
@@ -962,7 +962,7 @@ private slots:
         const QString teste = *std::find_if(pdfs.cbegin(), pdfs.cend(), [](const QString &f) {
             return QFileInfo(f).fileName().startsWith(QLatin1String("CodigodeBarra2"));
         });
-        QCOMPARE(codigosPdf(teste, &png), QStringList {QStringLiteral("CODE-128:1234567890")});
+        QCOMPARE(codigosPrimeiraPagina(teste, &png), QStringList {QStringLiteral("CODE-128:1234567890")});
         QFile::copy(png, env->dir + QStringLiteral("/CodigodeBarra2.png"));
         QVERIFY(textoPdf(teste).contains(QStringLiteral("TESTE DE IMPRESSÃO")));
 
@@ -982,7 +982,7 @@ private slots:
         });
         QVERIFY(textoPdf(segunda).contains(QStringLiteral("2ª AMOSTRA")));
         QVERIFY(textoPdf(segunda).contains(DM->DataServidor().toString(QStringLiteral("dd/MM/yyyy"))));
-        codigos = codigosPdf(segunda, &png);
+        codigos = codigosPrimeiraPagina(segunda, &png);
         QVERIFY(codigos.contains(QStringLiteral("CODE-128:123456")));
         QVERIFY(codigos.contains(QStringLiteral("CODE-128:LAB123456")));
         QFile::copy(png, env->dir + QStringLiteral("/EtiqColeta2.png"));

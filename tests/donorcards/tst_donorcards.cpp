@@ -13,6 +13,7 @@
 #include "donorcards/Historico.h"
 #include "reportengine/ReportPreview.h"
 #include "reports/DataRel.h"
+#include "support/Impressos.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -30,6 +31,10 @@
 #include <functional>
 
 namespace {
+
+using aux::impressos;
+using aux::textoPdf;
+using aux::codigosPrimeiraPagina;
 
 // ---------------------------------------------------------------- database rows
 
@@ -114,38 +119,6 @@ void entra(bool administrador)
 }
 
 // ---------------------------------------------------------------- printed files
-
-QStringList impressos(const TestEnv &env)
-{
-    QStringList out;
-    for (const QString &f : QDir(env.printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        out << env.printDir + QLatin1Char('/') + f;
-    return out;
-}
-
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString textoPdf(const QString &file)
-{
-    return rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
-
-// Every barcode a scanner reads on the PDF's first page.
-QStringList codigosPdf(const QString &file, const QString &dir)
-{
-    const QString prefixo = dir + QStringLiteral("/pagina");
-    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                       QStringLiteral("1"), QStringLiteral("-singlefile"), file, prefixo});
-    const QString out = rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), prefixo + QStringLiteral(".png")});
-    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 // ---------------------------------------------------------------- windows
 
@@ -472,7 +445,7 @@ private slots:
         QVERIFY(tCarla.contains(QStringLiteral("POSITIVO")));
         QVERIFY(tCarla.contains(QStringLiteral("10/03/2026")));
         // the donor's number reads back from the card's barcode
-        QCOMPARE(codigosPdf(pdfs[0], a.env.dir),
+        QCOMPARE(codigosPrimeiraPagina(pdfs[0], nullptr, a.env.dir),
                  QStringList {QStringLiteral("CODE-128:%1").arg(t1.contains(QStringLiteral("ANA")) ? ana : carla)});
 
         QCOMPARE(emitido(c1), QStringLiteral("S"));
@@ -868,7 +841,7 @@ private slots:
         const QString t = textoPdf(pdfs.first());
         QVERIFY2(t.contains(QStringLiteral("PEDRO HENRIQUE ALVES")), qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("SANGRIA TERAPÊUTICA")));
-        QCOMPARE(codigosPdf(pdfs.first(), a.env.dir), QStringList {QStringLiteral("CODE-128:%1").arg(paciente)});
+        QCOMPARE(codigosPrimeiraPagina(pdfs.first(), nullptr, a.env.dir), QStringList {QStringLiteral("CODE-128:%1").arg(paciente)});
 
         // any change of the number drops the patient
         QTest::keyClick(w.edtMatricula, Qt::Key_Backspace);

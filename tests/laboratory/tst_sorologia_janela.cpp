@@ -14,6 +14,7 @@
 #include "db/Database.h"
 #include "laboratory/Sorologia.h"
 #include "reportengine/ReportPreview.h"
+#include "support/Impressos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,9 @@
 using namespace soro;
 
 namespace {
+
+using aux::impressos;
+using aux::textoPdf;
 
 // the serology sector: sample reception, serology, cut-off table and conference
 const QString kPermissoesSorologia = QStringLiteral("19 |30 |33 |46");
@@ -69,27 +73,6 @@ int linhasDaLista(QAbstractItemModel *m)
 }
 
 using aux::quandoAbrir;
-
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString textoPdf(const QString &file)
-{
-    return rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
-
-QStringList impressos(const TestEnv &env, const QString &modelo = QString())
-{
-    QStringList out;
-    for (const QString &f : QDir(env.printDir).entryList({modelo + QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        out << env.printDir + QLatin1Char('/') + f;
-    return out;
-}
 
 // The preview of a letter: printed (to a PDF in the test's print folder) and closed.
 void imprimePrevia(int *previas)

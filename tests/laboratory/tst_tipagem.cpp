@@ -17,6 +17,7 @@
 #include "laboratory/Tipagem.h"
 #include "reception/Paciente.h"
 #include "reportengine/ReportPreview.h"
+#include "support/Impressos.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,13 +38,7 @@ using namespace lab;
 
 namespace {
 
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using aux::rodar;
 
 // Picks an item of a drop-down list by typing its text, as the keyboard search does.
 void escolhe(QComboBox *combo, const QString &texto)

@@ -12,6 +12,7 @@
 #include "processing/Fracionamento.h"
 #include "processing/Fracionamento2.h"
 #include "processing/FracionamentoBanco.h"
+#include "support/Impressos.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -26,42 +27,11 @@ using namespace lab;
 
 namespace {
 
+using aux::impressos;
+using aux::codigosPdf;
+using aux::textoPdf;
+
 const QString kSalvar = QStringLiteral("Atenção! Deseja relamente Salvar");
-
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QStringList impressos(const QString &dir)
-{
-    QStringList out;
-    for (const QString &f : QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        out << dir + QLatin1Char('/') + f;
-    return out;
-}
-
-// Every barcode a scanner reads on each page of a PDF (300 dpi), and the PDF's text.
-QStringList codigosPdf(const QString &file)
-{
-    const QString prefixo = file.left(file.size() - 4);
-    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), file, prefixo});
-    QStringList out;
-    const QFileInfo fi(file);
-    for (const QString &png : QDir(fi.absolutePath()).entryList({fi.completeBaseName() + QStringLiteral("*.png")},
-                                                               QDir::Files, QDir::Name))
-        out << rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), fi.absolutePath() + QLatin1Char('/') + png})
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return out;
-}
-
-QString textoPdf(const QString &file)
-{
-    return rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
 
 // A collected bag received by fractionation, with the columns this sector reads.
 struct Extra {

@@ -14,6 +14,7 @@
 #include "processing/Liberacao.h"
 #include "processing/LiberacaoBanco.h"
 #include "reportengine/ReportPreview.h"
+#include "support/Impressos.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -23,40 +24,9 @@ using namespace lab;
 
 namespace {
 
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QStringList impressos(const QString &dir)
-{
-    QStringList out;
-    for (const QString &f : QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        out << dir + QLatin1Char('/') + f;
-    return out;
-}
-
-QStringList codigosPdf(const QString &file)
-{
-    const QString prefixo = file.left(file.size() - 4);
-    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), file, prefixo});
-    QStringList out;
-    const QFileInfo fi(file);
-    for (const QString &png : QDir(fi.absolutePath()).entryList({fi.completeBaseName() + QStringLiteral("*.png")},
-                                                               QDir::Files, QDir::Name))
-        out << rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), fi.absolutePath() + QLatin1Char('/') + png})
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    out.sort();
-    return out;
-}
-
-QString textoPdf(const QString &file)
-{
-    return rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
+using aux::impressos;
+using aux::codigosPdf;
+using aux::textoPdf;
 
 // A donation passed by every sector, serology conferred, typed O+ with a negative screening.
 struct Apta {

@@ -15,6 +15,7 @@
 #include "reports/Rel_Financeiro.h"
 
 #include "reportengine/ReportPreview.h"
+#include "support/Impressos.h"
 
 #include <QAction>
 #include <QProcess>
@@ -28,16 +29,11 @@
 using namespace auxadm;
 
 namespace {
+
+using aux::textoPdf;
+
 const QString kSenha = QStringLiteral("4dm1n");
 const QString kSucesso = QStringLiteral("Operação realizada com sucesso!");
-
-QString textoPdf(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // the rows of a grid, as many as scrolling to its end shows
 int linhas(QTableView *g)

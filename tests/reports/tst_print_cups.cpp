@@ -11,6 +11,7 @@
 #include "support/Helpers.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
+#include "support/Impressos.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +26,8 @@
 #include <unistd.h>
 
 namespace {
+
+using aux::codigosPrimeiraPagina;
 
 QString rodar(const QString &programa, const QStringList &args, int *status = nullptr)
 {
@@ -59,18 +62,6 @@ QStringList esperaPdfs(const QString &pasta, int n, int ms = 60000)
         QTest::qWait(250);
     }
     return l;
-}
-
-QStringList codigosPdf(const QString &file, const QString &dir)
-{
-    const QString prefixo = dir + QStringLiteral("/pagina");
-    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-f"),
-                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                       file, prefixo});
-    QProcess p;
-    p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), prefixo + QStringLiteral(".png")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 constexpr const char *kFilaLista = "CruorixTesteLista";
@@ -304,7 +295,7 @@ private slots:
         const QStringList etiquetas = esperaPdfs(pastaDe(kFilaEtiqueta), 1);
         QCOMPARE(etiquetas.size(), 1);
         const QString te = rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), etiquetas.first(), QStringLiteral("-")});
-        QCOMPARE(codigosPdf(etiquetas.first(), m_dir.path()), QStringList {QStringLiteral("CODE-128:%1").arg(paciente)});
+        QCOMPARE(codigosPrimeiraPagina(etiquetas.first(), nullptr, m_dir.path()), QStringList {QStringLiteral("CODE-128:%1").arg(paciente)});
         QVERIFY2(te.contains(QStringLiteral("JOANA IMPRESSA NA FILA")), qPrintable(te));
         QVERIFY(te.contains(QStringLiteral("SANGRIA TERAPÊUTICA")));
 

@@ -20,6 +20,7 @@
 #include "screening/RegrasTriagem.h"
 #include "screening/Triagem.h"
 #include "screening/TriagemHema.h"
+#include "support/Impressos.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,22 +51,6 @@ const QString kConfirmaHema = QStringLiteral(
 const QString kOutraEstacao = QStringLiteral(
     "Este registro foi alterado por outra estação de trabalho antes desta.\rNada foi gravado: "
     "atualize a tela e repita a operação.");
-
-QString textoPdf(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QStringList impressos(const TestEnv &env)
-{
-    QStringList out;
-    for (const QString &f : QDir(env.printDir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        out << env.printDir + QLatin1Char('/') + f;
-    return out;
-}
 
 // A key pressed where the keyboard focus of the window is.
 void tecla(QWidget *w, int k, Qt::KeyboardModifiers mod = Qt::NoModifier)

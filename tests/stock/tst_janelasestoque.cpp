@@ -17,6 +17,7 @@
 #include "stock/GraficoEstoque.h"
 #include "stock/ManutencaoEstoque.h"
 #include "stock/Transferencia.h"
+#include "support/Impressos.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -34,35 +35,10 @@ using namespace est;
 using namespace estoque;
 
 namespace {
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
-QStringList impressos(const QString &dir)
-{
-    QStringList out;
-    for (const QString &f : QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        out << dir + QLatin1Char('/') + f;
-    return out;
-}
-
-QStringList codigosPdf(const QString &file)
-{
-    const QString prefixo = file.left(file.size() - 4);
-    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), file, prefixo});
-    QStringList out;
-    const QFileInfo fi(file);
-    for (const QString &png : QDir(fi.absolutePath()).entryList({fi.completeBaseName() + QStringLiteral("*.png")},
-                                                               QDir::Files, QDir::Name))
-        out << rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), fi.absolutePath() + QLatin1Char('/') + png})
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    out.sort();
-    return out;
-}
+using aux::rodar;
+using aux::impressos;
+using aux::codigosPdf;
 
 int coluna(const QAbstractItemModel *m, const QString &titulo)
 {

@@ -15,6 +15,7 @@
 #include "reports/DataRel.h"
 #include "core/TextoErro.h"
 #include "transfusion/AtendeAmbulatorio.h"
+#include "support/Impressos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,15 +37,9 @@ using namespace auxtr;
 
 namespace {
 
-const QString kSenha = QStringLiteral("amb123");
+using aux::rodar;
 
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+const QString kSenha = QStringLiteral("amb123");
 
 QString celula(QTableView *g, int row, int col)
 {

@@ -6,6 +6,7 @@
 #include "reports/DataRel.h"
 #include "transfusion/EtiqTransfusoes.h"
 #include "transfusion/FichaTransfusional.h"
+#include "support/Impressos.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,28 +17,8 @@ using namespace auxtr;
 
 namespace {
 
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString textoPdf(const QString &file)
-{
-    return rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
-
-QStringList codigosPdf(const QString &file)
-{
-    const QString prefixo = file.left(file.size() - 4);
-    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-f"),
-                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                       QStringLiteral("-singlefile"), file, prefixo});
-    return rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), prefixo + QStringLiteral(".png")})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using aux::textoPdf;
+using aux::codigosPrimeiraPagina;
 
 void linha(int t, const Bolsa &b, int pool, const QString &situacao = QStringLiteral("Utilizado"))
 {
@@ -105,7 +86,7 @@ private slots:
         QVERIFY(paginas[1].contains(QStringLiteral("FILTRADA")));
         QVERIFY(paginas[1].contains(QStringLiteral("EXTREMA URGÊNCIA")));
         QVERIFY(!txt.contains(QString::number(pool.nBolsa)));
-        const QStringList codigos = codigosPdf(pdf);
+        const QStringList codigos = codigosPrimeiraPagina(pdf);
         if (qEnvironmentVariableIsSet("ETIQ_COPIA")) QFile::copy(pdf, qEnvironmentVariable("ETIQ_COPIA"));
         QVERIFY2(codigos.contains(QStringLiteral("CODE-128:%1").arg(cp.codEstoque)), qPrintable(codigos.join(' ')));
         QVERIFY2(codigos.contains(QStringLiteral("CODE-128:%1").arg(cp.nBolsa)), qPrintable(codigos.join(' ')));
@@ -117,7 +98,7 @@ private slots:
         QVERIFY(DMRel->Relatorio.exportToFile(pdf2));
         QCOMPARE(DMRel->Relatorio.lastPageCount(), 1);
         QVERIFY(textoPdf(pdf2).contains(QStringLiteral("POOL")));
-        QVERIFY(codigosPdf(pdf2).contains(QStringLiteral("CODE-128:%1").arg(pool.nBolsa)));
+        QVERIFY(codigosPrimeiraPagina(pdf2).contains(QStringLiteral("CODE-128:%1").arg(pool.nBolsa)));
     }
 
     // A routine record without filtering: none of the marks.

@@ -16,6 +16,7 @@
 #include "db/Query.h"
 #include "reportengine/ReportPreview.h"
 #include "utilities/Auditoria.h"
+#include "support/Impressos.h"
 
 #include <QAction>
 #include <QDir>
@@ -82,14 +83,6 @@ class TfrmTesteAuditoria : public WindowBase {
 public:
     TfrmTesteAuditoria() { resize(200, 100); }
 };
-
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "processing/Liberacao.h"
 #include "utilities/CopiaSegurancaJanela.h"
 #include "utilities/Sobre.h"
+#include "support/Impressos.h"
 
 #include <QAction>
 #include <QDir>
@@ -34,36 +35,6 @@
 using namespace aux;
 
 namespace {
-
-QString rodar(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QStringList codigosPdf(const QString &file)
-{
-    const QString prefixo = file.left(file.size() - 4);
-    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), file, prefixo});
-    QStringList out;
-    const QFileInfo fi(file);
-    for (const QString &png : QDir(fi.absolutePath()).entryList({fi.completeBaseName() + QStringLiteral("*.png")},
-                                                               QDir::Files, QDir::Name))
-        out << rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), fi.absolutePath() + QLatin1Char('/') + png})
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    out.sort();
-    return out;
-}
-
-QStringList impressos(const QString &dir)
-{
-    QStringList out;
-    for (const QString &f : QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        out << dir + QLatin1Char('/') + f;
-    return out;
-}
 
 QString celula(QTableWidget *t, const QString &item)
 {
