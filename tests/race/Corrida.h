@@ -56,6 +56,10 @@ struct Reivindicacao {
     // In a line where the workers of even and odd number do different things: further
     // messages an even-numbered loser may be shown.
     QStringList mensagensDosPares = {};
+    // When the two kinds of workstation each meet the other's write not yet committed, both
+    // are refused (never both winners): a round may then end with no winner, the database as
+    // it was before the round and every user told; most rounds must still have one.
+    bool todosPodemPerder = false;
 };
 
 const QList<Reivindicacao> &reivindicacoes();

@@ -675,7 +675,7 @@ QList<Reivindicacao> monta()
                   });
               },
               [](const Base &b, const QStringList &args, int v, QString *falha) {
-                  if (v % 2 == 0)
+                  if (v >= 0 && v % 2 == 0)
                       return emitida(b, args, v, falha);
                   const int estoque = inteiro(args[0], 0), d = inteiro(args[0], 2);
                   const int unidades = b.valor(QStringLiteral("select count(*) from Estoque where CodDoacao = :c"),
@@ -684,6 +684,11 @@ QList<Reivindicacao> monta()
                                              {{QStringLiteral("c"), estoque}}).toInt();
                   const QString s = b.valor(QStringLiteral("select SFracionamento from Doacoes where Controle = :c"),
                                             {{QStringLiteral("c"), d}}).toString();
+                  if (v < 0) // nobody won: neither the issue nor the undo left anything
+                      return exige(unidades > 0 && linhas == 0 && s != QLatin1String("AG"),
+                                   QStringLiteral("no winner but %1 units, %2 record lines, SFracionamento %3")
+                                       .arg(unidades).arg(linhas).arg(s),
+                                   falha);
                   return exige(unidades == 0 && linhas == 0 && s == QLatin1String("AG"),
                                QStringLiteral("fractionation undone but %1 units, %2 record lines, SFracionamento %3")
                                    .arg(unidades).arg(linhas).arg(s),
@@ -691,7 +696,8 @@ QList<Reivindicacao> monta()
               },
               mensagensEmissao() + QStringList {kMsgProdutoNaoEncontrado, kMsgComponenteForaEstoque},
               // an issue whose new line meets the unit being deleted by an undo not yet committed
-              {kMsgValorInexistente}});
+              {kMsgValorInexistente},
+              true});
 
     // ---- undoing a step of a donation (administration of donations): typing, fractionation
     // (its components go with it) and serology

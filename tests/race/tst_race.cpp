@@ -215,12 +215,15 @@ private slots:
             }
             vencedores += nesta;
             perdedores += kTrabalhadores - nesta;
-            QVERIFY2(nesta == 1, qPrintable(QStringLiteral("round %1: %2 winners").arg(rodada).arg(nesta)));
+            QVERIFY2(nesta == 1 || (nesta == 0 && r.todosPodemPerder),
+                     qPrintable(QStringLiteral("round %1: %2 winners").arg(rodada).arg(nesta)));
             QString falha;
             QVERIFY2(r.confere(m_base, alvos, vencedor, &falha),
                      qPrintable(QStringLiteral("round %1: %2").arg(rodada).arg(falha)));
             m_tr->commit();
         }
+        // a round without a winner is the exception: users would have to repeat every time
+        QVERIFY2(vencedores * 10 >= rodadas * 9, qPrintable(QStringLiteral("%1 winners in %2 rounds").arg(vencedores).arg(rodadas)));
         QStringList ganhos;
         for (int n : porTrabalhador)
             ganhos << QString::number(n);
