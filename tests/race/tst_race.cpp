@@ -232,7 +232,10 @@ private slots:
         for (auto it = mensagens.cbegin(); it != mensagens.cend(); ++it)
             std::printf("    %5d x %s\n", it.value(), qPrintable(QString(it.key()).replace(QLatin1Char('\r'), QLatin1Char(' '))));
         std::fflush(stdout);
-        QCOMPARE(vencedores, rodadas);
+        if (r.todosPodemPerder)
+            QVERIFY(vencedores <= rodadas);
+        else
+            QCOMPARE(vencedores, rodadas);
         QCOMPARE(vencedores + perdedores, rodadas * kTrabalhadores);
     }
 
