@@ -81,7 +81,7 @@ TfrmAutoclave::~TfrmAutoclave() = default;
 void TfrmAutoclave::limpa()
 {
     mdAutoclave->removeRows(0, mdAutoclave->rowCount());
-    m_codigos.clear();
+    m_lote.clear();
     m_instante = {};
     btnAutoclavar->setEnabled(false);
     btnMostrar->setEnabled(true);
@@ -94,12 +94,13 @@ void TfrmAutoclave::mostraDados()
 {
     const QDate dia = dtDescarte->date();
     QList<QList<QStandardItem *>> linhas;
-    QList<int> codigos;
+    QList<BolsaAutoclave> lote;
     try {
         db::Query q(DM->Transacao1, sqlAutoclave());
         q.bind(QStringLiteral("xData"), dia);
         for (q.open(); !q.eof(); q.next()) {
-            codigos << q.value(QStringLiteral("CODESTOQUE")).toInt();
+            lote << BolsaAutoclave {q.value(QStringLiteral("CODESTOQUE")).toInt(),
+                                    q.value(QStringLiteral("ID_UND_TRANSF")).toInt()};
             linhas << QList<QStandardItem *> {
                 new QStandardItem(q.value(QStringLiteral("DATADOACAO")).toDate().toString(QStringLiteral("dd/MM/yyyy"))),
                 new QStandardItem(q.value(QStringLiteral("NBOLSA")).toString()),
@@ -119,9 +120,9 @@ void TfrmAutoclave::mostraDados()
     mdAutoclave->removeRows(0, mdAutoclave->rowCount());
     for (const auto &l : linhas)
         mdAutoclave->appendRow(l);
-    m_codigos = codigos;
+    m_lote = lote;
     m_data = dia;
-    lblTotal->setText(QString::number(codigos.size()));
+    lblTotal->setText(QString::number(lote.size()));
     m_instante = instanteAutoclave(DM->DataHoraServidor());
     lblSetor->setText(QStringLiteral("Autoclavação"));
     lblDataHora->setText(textoInstante(m_instante));
@@ -132,14 +133,14 @@ void TfrmAutoclave::mostraDados()
 
 void TfrmAutoclave::autoclava()
 {
-    if (m_codigos.isEmpty() || !m_instante.isValid())
+    if (m_lote.isEmpty() || !m_instante.isValid())
         return;
     if (!msgConfirma(QStringLiteral("Atenção! Deseja realmente processar Autoclavação?")))
         return;
     const QDateTime instante = m_instante;
     const int op = DM->CodUsuarioLogado;
     if (!guardedWrite(DM->Transacao1, QStringLiteral("Erro ao gravar no banco de dados!"),
-                      [&] { Autoclava(DM->Transacao1, m_codigos, m_data, instante, op); }))
+                      [&] { Autoclava(DM->Transacao1, m_lote, m_data, instante, op); }))
         return;
     msgAviso(QStringLiteral("Operação realizada com sucesso!"));
     limpa();

@@ -1,4 +1,5 @@
 #pragma once
+#include "EstoqueBanco.h"
 #include "core/WindowBase.h"
 
 #include <QDateTime>
@@ -31,5 +32,5 @@ private:
     void limpa();
     QDateTime m_instante;
     QDate m_data;
-    QList<int> m_codigos;
+    QList<estoque::BolsaAutoclave> m_lote;   // the units listed, with the unit holding each
 };

@@ -102,19 +102,19 @@ void TfrmBxEstoque::baixa()
 {
     if (!msgConfirma(QStringLiteral("Atenção! Deseja realmente Baixar Estoque?")))
         return;
-    // the ticked units, by their numbers, with the situation each was listed in
-    QList<std::pair<int, QString>> marcadas;
+    // the ticked units, by their numbers, with the situation and the holding unit each was listed with
+    QList<std::pair<int, EstadoLido>> marcadas;
     for (int i = 0; i < lstBaixa->count() && i < m_candidatas.size(); ++i)
         if (lstBaixa->item(i)->checkState() == Qt::Checked) {
             const int cod = lstBaixa->item(i)->data(Qt::UserRole).toInt();
             for (const CandidataBaixa &c : m_candidatas)
                 if (c.codEstoque == cod)
-                    marcadas.append({cod, c.situacao});
+                    marcadas.append({cod, EstadoLido {c.situacao, c.unidade}});
         }
     const QDate dia = DM->DataSistema;
     if (!guardedWrite(DM->Transacao1, QStringLiteral("Erro durante processamento de Baixa!"), [&] {
-            for (const auto &[cod, situacao] : marcadas)
-                BaixaVencida(DM->Transacao1, cod, situacao, dia);
+            for (const auto &[cod, lido] : marcadas)
+                BaixaVencida(DM->Transacao1, cod, lido, dia);
         })) {
         carrega();   // what the list shows now is what the database holds
         return;

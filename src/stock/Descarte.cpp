@@ -148,12 +148,13 @@ void TfrmDescarte::descarta()
         return;
     }
     const int cod = m_bolsa.value(QStringLiteral("CODESTOQUE")).toInt();
-    const QString situacao = m_bolsa.value(QStringLiteral("SITUACAO")).toString();
+    const EstadoLido lido {m_bolsa.value(QStringLiteral("SITUACAO")).toString(),
+                           m_bolsa.value(QStringLiteral("ID_UND_TRANSF")).toInt()};
     const int op = DM->CodUsuarioLogado;
     const QDate dia = DM->DataSistema;
     // refused or not, the unit read is forgotten: a unit changed meanwhile is read again
     guardedWrite(DM->Transacao1, QStringLiteral("Atenção! Erro ao descartar Bolsa."),
-                 [&] { DescartaBolsa(DM->Transacao1, cod, situacao, motivo, op, dia); });
+                 [&] { DescartaBolsa(DM->Transacao1, cod, lido, motivo, op, dia); });
     desiste();
 }
 

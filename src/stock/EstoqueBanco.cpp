@@ -58,8 +58,8 @@ QString sqlBaixaEstoque()
 {
     return QStringLiteral(
         "select e.CODESTOQUE, d.NBOLSA, d.DATADOACAO, p.DESCRICAO, "
-        "coalesce(g.DESCRICAO, '') || coalesce(f.SIGLA, '') as GS, e.VALIDADE, e.SITUACAO, e.DTBAIXA "
-        "from ESTOQUE e join DOACOES d on d.CONTROLE = e.CODDOACAO "
+        "coalesce(g.DESCRICAO, '') || coalesce(f.SIGLA, '') as GS, e.VALIDADE, e.SITUACAO, e.DTBAIXA, "
+        "e.ID_UND_TRANSF from ESTOQUE e join DOACOES d on d.CONTROLE = e.CODDOACAO "
         "join PRODUTOS p on p.CODPRODUTO = e.CODPRODUTO "
         "left join GRUPOSANGUINEO g on g.CONTROLE = d.GRUPOSANGUINEO "
         "left join FATORRH f on f.CONTROLE = d.FATORRH "
@@ -75,18 +75,19 @@ QList<CandidataBaixa> CandidatasBaixa(db::Transaction &tr, const QDate &dataSist
     for (; !q.eof(); q.next())
         out << CandidataBaixa {q.value(0).toInt(),         q.value(1).toInt(),      q.value(2).toDate(),
                                q.value(3).toString(),      q.value(4).toString(),   q.value(5).toDateTime(),
-                               q.value(6).toString()};
+                               q.value(6).toString(),      q.value(8).toInt()};
     return out;
 }
 
-void BaixaVencida(db::Transaction &tr, int codEstoque, const QString &situacaoLida, const QDate &dataSistema)
+void BaixaVencida(db::Transaction &tr, int codEstoque, const EstadoLido &lido, const QDate &dataSistema)
 {
     db::Query q(tr, QStringLiteral("update ESTOQUE set SITUACAO = 'Descartado', DTBAIXA = :xData "
-                                   "where CODESTOQUE = :xCod and SITUACAO = :xSituacao "
+                                   "where CODESTOQUE = :xCod and SITUACAO = :xSituacao and ID_UND_TRANSF = :xUnd "
                                    "and SITUACAO in ('Pendente', 'Disponivel', 'Liberada') and VALIDADE < :xLimite"));
     q.bind(QStringLiteral("xData"), dataSistema)
         .bind(QStringLiteral("xCod"), codEstoque)
-        .bind(QStringLiteral("xSituacao"), situacaoLida)
+        .bind(QStringLiteral("xSituacao"), lido.situacao)
+        .bind(QStringLiteral("xUnd"), lido.unidade)
         .bind(QStringLiteral("xLimite"), QDateTime(dataSistema, QTime(0, 0)))
         .exec();
     exigeUmaLinha(q);
@@ -160,18 +161,19 @@ void RegistraTransferencia(db::Transaction &tr, const MovimentoTransferencia &m)
     exigeUmaLinha(q);
 }
 
-void DescartaBolsa(db::Transaction &tr, int codEstoque, const QString &situacaoLida, int motivo, int operador,
+void DescartaBolsa(db::Transaction &tr, int codEstoque, const EstadoLido &lido, int motivo, int operador,
                    const QDate &data)
 {
     db::Query q(tr, QStringLiteral("update ESTOQUE set SITUACAO = 'Descartado', DTBAIXA = :xData, "
                                    "MOTIVODESCARTE = :xMotivo, OP_DESCARTE = :xOp where CODESTOQUE = :xCod "
-                                   "and SITUACAO = :xSituacao and SITUACAO not in ('Descartado', 'Utilizado') "
-                                   "and SAIDA_ESTOQUE is not null"));
+                                   "and SITUACAO = :xSituacao and ID_UND_TRANSF = :xUnd "
+                                   "and SITUACAO not in ('Descartado', 'Utilizado') and SAIDA_ESTOQUE is not null"));
     q.bind(QStringLiteral("xData"), data)
         .bind(QStringLiteral("xMotivo"), motivo)
         .bind(QStringLiteral("xOp"), operador)
         .bind(QStringLiteral("xCod"), codEstoque)
-        .bind(QStringLiteral("xSituacao"), situacaoLida)
+        .bind(QStringLiteral("xSituacao"), lido.situacao)
+        .bind(QStringLiteral("xUnd"), lido.unidade)
         .exec();
     exigeUmaLinha(q);
 }
@@ -179,7 +181,7 @@ void DescartaBolsa(db::Transaction &tr, int codEstoque, const QString &situacaoL
 QString sqlAutoclave()
 {
     return QStringLiteral(
-        "select d.DATADOACAO, e.DTBAIXA, d.NBOLSA, pd.NOME, e.CODESTOQUE, p.DESCRICAO "
+        "select d.DATADOACAO, e.DTBAIXA, d.NBOLSA, pd.NOME, e.CODESTOQUE, p.DESCRICAO, e.ID_UND_TRANSF "
         "from ESTOQUE e join DOACOES d on d.CONTROLE = e.CODDOACAO "
         "join PACIENTEDOADOR pd on pd.CONTROLE = d.CODDOADOR "
         "join PRODUTOS p on p.CODPRODUTO = e.CODPRODUTO "
@@ -187,17 +189,18 @@ QString sqlAutoclave()
         "order by e.DTBAIXA, d.NBOLSA");
 }
 
-void Autoclava(db::Transaction &tr, const QList<int> &codigos, const QDate &dataDescarte, const QDateTime &instante,
-               int operador)
+void Autoclava(db::Transaction &tr, const QList<BolsaAutoclave> &lote, const QDate &dataDescarte,
+               const QDateTime &instante, int operador)
 {
     db::Query q(tr, QStringLiteral("update ESTOQUE set AUTOCLAVE = :xInstante, OP_AUTOCLAVE = :xOp "
                                    "where CODESTOQUE = :xCod and SITUACAO = 'Descartado' and AUTOCLAVE is null "
-                                   "and DTBAIXA = :xData"));
-    for (int cod : codigos) {
+                                   "and DTBAIXA = :xData and ID_UND_TRANSF = :xUnd"));
+    for (const BolsaAutoclave &b : lote) {
         q.bind(QStringLiteral("xInstante"), instante)
             .bind(QStringLiteral("xOp"), operador)
-            .bind(QStringLiteral("xCod"), cod)
+            .bind(QStringLiteral("xCod"), b.codEstoque)
             .bind(QStringLiteral("xData"), dataDescarte)
+            .bind(QStringLiteral("xUnd"), b.unidade)
             .exec();
         exigeUmaLinha(q);
     }

@@ -12,6 +12,13 @@
 
 namespace estoque {
 
+// What a window read of a unit before acting on it, stated again in the write: the
+// situation and the transfusion unit holding it.
+struct EstadoLido {
+    QString situacao;
+    int unidade = 0;
+};
+
 // The stock card: the procedure's rows for the filter, summed by product and situation.
 // Unit and equipment 0 mean any.
 struct FiltroResumo {
@@ -31,8 +38,8 @@ QString sqlBaixaEstoque();   // parameter xData (the day, as a timestamp at 00:0
 QList<CandidataBaixa> CandidatasBaixa(db::Transaction &tr, const QDate &dataSistema);
 
 // Writes off one unit: "Descartado" with DTBAIXA, only while it is still in the
-// situation read and expired before the day.
-void BaixaVencida(db::Transaction &tr, int codEstoque, const QString &situacaoLida, const QDate &dataSistema);
+// situation read, held by the unit read and expired before the day.
+void BaixaVencida(db::Transaction &tr, int codEstoque, const EstadoLido &lido, const QDate &dataSistema);
 
 // What the maintenance window read of a unit's storage.
 struct ArmazenamentoLido {
@@ -60,14 +67,21 @@ struct MovimentoTransferencia {
 };
 void RegistraTransferencia(db::Transaction &tr, const MovimentoTransferencia &m);
 
-// Discards a unit with a reason, only while it is in the situation read and out of storage.
-void DescartaBolsa(db::Transaction &tr, int codEstoque, const QString &situacaoLida, int motivo, int operador,
+// Discards a unit with a reason, only while it is in the situation read, held by the
+// unit read and out of storage.
+void DescartaBolsa(db::Transaction &tr, int codEstoque, const EstadoLido &lido, int motivo, int operador,
                    const QDate &data);
 
 // The autoclaving batch of a discard date: units "Descartado" that day, not yet autoclaved.
 QString sqlAutoclave();   // parameter xData
-// Stamps the units of the batch, each only while it is still discarded that day and not autoclaved.
-void Autoclava(db::Transaction &tr, const QList<int> &codigos, const QDate &dataDescarte, const QDateTime &instante,
-               int operador);
+// A unit of the batch as listed: its number and the transfusion unit holding it.
+struct BolsaAutoclave {
+    int codEstoque = 0;
+    int unidade = 0;
+};
+// Stamps the units of the batch, each only while it is still discarded that day, not
+// autoclaved and held by the unit listed.
+void Autoclava(db::Transaction &tr, const QList<BolsaAutoclave> &lote, const QDate &dataDescarte,
+               const QDateTime &instante, int operador);
 
 } // namespace estoque

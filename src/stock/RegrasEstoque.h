@@ -69,6 +69,7 @@ struct CandidataBaixa {
     QString gs;
     QDateTime validade;
     QString situacao;
+    int unidade = 0;     // the transfusion unit holding it when listed
 };
 
 // The line of the write-off list: bag | donation date | product (30) | group (3) | expiry | situation.

@@ -256,7 +256,7 @@ private slots:
         m.agencia = {5, QStringLiteral("Hemocentro Coordenador - Salvador"), 0};
         m.codEstoque = 7101;
         estoque::RegistraTransferencia(tr, m);
-        estoque::DescartaBolsa(tr, 7103, QStringLiteral("Liberada"), 100, 1, hoje);
+        estoque::DescartaBolsa(tr, 7103, {QStringLiteral("Liberada"), 1}, 100, 1, hoje);
         estoque::MovimentaArmazenamento(tr, estoque::Operacao::Entrada, 7104, armazenamento(7104), 1, agora);
         tr.commit();
 

@@ -835,14 +835,15 @@ QList<Reivindicacao> monta()
                   const QVariantHash h = leBolsaDaJanela(arg);
                   recusaPreparo(estoque::decideDescarte(h.value(QStringLiteral("SITUACAO")).toString(),
                                                         h.value(QStringLiteral("SAIDA_ESTOQUE")).toDateTime()).mensagem);
-                  return h.value(QStringLiteral("SITUACAO")).toString();
+                  return estoque::EstadoLido {h.value(QStringLiteral("SITUACAO")).toString(),
+                                              h.value(QStringLiteral("ID_UND_TRANSF")).toInt()};
               },
               [](int k, const QString &arg, const std::any &lido) {
-                  const QString situacao = std::any_cast<QString>(lido);
+                  const estoque::EstadoLido estado = std::any_cast<estoque::EstadoLido>(lido);
                   const int cod = inteiro(arg, 0), motivo = 100 + k, op = DM->CodUsuarioLogado;
                   const QDate dia = DM->DataSistema;
                   return janela(DM->Transacao1, QStringLiteral("Atenção! Erro ao descartar Bolsa."),
-                                [&] { estoque::DescartaBolsa(DM->Transacao1, cod, situacao, motivo, op, dia); });
+                                [&] { estoque::DescartaBolsa(DM->Transacao1, cod, estado, motivo, op, dia); });
               },
               [](const Base &b, const QStringList &args, int v, QString *falha) {
                   const QVariantHash h = linha(b, QStringLiteral("select SITUACAO, MOTIVODESCARTE, OP_DESCARTE from ESTOQUE "

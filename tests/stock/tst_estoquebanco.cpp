@@ -9,9 +9,15 @@
 #include "core/GuardedWrite.h"
 #include "core/TextoErro.h"
 #include "stock/EstoqueBanco.h"
+#include "stock/PainelBolsa.h"
 
 using namespace est;
 using namespace estoque;
+
+namespace {
+enum class Escrita { Baixa, Descarte, Autoclave };
+}
+Q_DECLARE_METATYPE(Escrita)
 
 class TestEstoqueBanco : public QObject {
     Q_OBJECT
@@ -137,7 +143,7 @@ private slots:
         QCOMPARE(cands[1].nBolsa, nBolsa(c2));
 
         QVERIFY(guardedWrite(DM->Transacao1, QStringLiteral("Erro"),
-                             [&] { BaixaVencida(DM->Transacao1, lib, QStringLiteral("Liberada"), DM->DataSistema); }));
+                             [&] { BaixaVencida(DM->Transacao1, lib, {QStringLiteral("Liberada"), 1}, DM->DataSistema); }));
         QVariantHash e = linhaEstoque(lib);
         QCOMPARE(e.value("SITUACAO").toString(), QStringLiteral("Descartado"));
         QCOMPARE(e.value("DTBAIXA").toDate(), DM->DataSistema);
@@ -145,12 +151,12 @@ private slots:
 
         // another workstation wrote it off, or its date was renewed: refused, all rolled back
         OutraEstacao b(env->dbPath);
-        BaixaVencida(b.tr, pend, QStringLiteral("Pendente"), DM->DataSistema);
+        BaixaVencida(b.tr, pend, {QStringLiteral("Pendente"), 1}, DM->DataSistema);
         b.tr.commit();
         exec(QStringLiteral("update ESTOQUE set VALIDADE = :v where CODESTOQUE = :c"),
              {{"v", QDateTime(DM->DataSistema, QTime(23, 0))}, {"c", disp}});
-        recusada([&] { BaixaVencida(DM->Transacao1, pend, QStringLiteral("Pendente"), DM->DataSistema); });
-        recusada([&] { BaixaVencida(DM->Transacao1, disp, QStringLiteral("Disponivel"), DM->DataSistema); });
+        recusada([&] { BaixaVencida(DM->Transacao1, pend, {QStringLiteral("Pendente"), 1}, DM->DataSistema); });
+        recusada([&] { BaixaVencida(DM->Transacao1, disp, {QStringLiteral("Disponivel"), 1}, DM->DataSistema); });
         QCOMPARE(linhaEstoque(disp).value("SITUACAO").toString(), QStringLiteral("Disponivel"));
     }
 
@@ -280,16 +286,16 @@ private slots:
         const QDate dia = DM->DataSistema;
 
         OutraEstacao b(env->dbPath);
-        DescartaBolsa(b.tr, u1, QStringLiteral("Liberada"), 102, 8, dia);
+        DescartaBolsa(b.tr, u1, {QStringLiteral("Liberada"), 1}, 102, 8, dia);
         b.tr.commit();
-        recusada([&] { DescartaBolsa(DM->Transacao1, u1, QStringLiteral("Liberada"), 101, 7, dia); });
+        recusada([&] { DescartaBolsa(DM->Transacao1, u1, {QStringLiteral("Liberada"), 1}, 101, 7, dia); });
         QVariantHash e = linhaEstoque(u1);
         QCOMPARE(e.value("MOTIVODESCARTE").toInt(), 102);
         QCOMPARE(e.value("OP_DESCARTE").toInt(), 8);
         exec(QStringLiteral("update ESTOQUE set SAIDA_ESTOQUE = null where CODESTOQUE = :c"), {{"c", u3}});
-        recusada([&] { DescartaBolsa(DM->Transacao1, u3, QStringLiteral("Liberada"), 101, 7, dia); });
+        recusada([&] { DescartaBolsa(DM->Transacao1, u3, {QStringLiteral("Liberada"), 1}, 101, 7, dia); });
         QVERIFY(guardedWrite(DM->Transacao1, QStringLiteral("Erro"),
-                             [&] { DescartaBolsa(DM->Transacao1, u2, QStringLiteral("Liberada"), 101, 7, dia); }));
+                             [&] { DescartaBolsa(DM->Transacao1, u2, {QStringLiteral("Liberada"), 1}, 101, 7, dia); }));
         // discarded the day before, and one already autoclaved: not in the batch
         Unidade velha;
         velha.situacao = QStringLiteral("Descartado");
@@ -309,16 +315,94 @@ private slots:
         };
         QCOMPARE(lote(), (QList<int> {u1, u2}));
         const QDateTime instante(dia, QTime(15, 4, 3));
-        Autoclava(b.tr, {u2}, dia, instante.addSecs(-60), 8);
+        Autoclava(b.tr, {{u2, 1}}, dia, instante.addSecs(-60), 8);
         b.tr.commit();
-        recusada([&] { Autoclava(DM->Transacao1, {u1, u2}, dia, instante, 7); });
+        recusada([&] { Autoclava(DM->Transacao1, {{u1, 1}, {u2, 1}}, dia, instante, 7); });
         QVERIFY(linhaEstoque(u1).value("AUTOCLAVE").isNull());
         QCOMPARE(lote(), (QList<int> {u1}));
-        QVERIFY(guardedWrite(DM->Transacao1, QStringLiteral("Erro"), [&] { Autoclava(DM->Transacao1, {u1}, dia, instante, 7); }));
+        QVERIFY(guardedWrite(DM->Transacao1, QStringLiteral("Erro"), [&] { Autoclava(DM->Transacao1, {{u1, 1}}, dia, instante, 7); }));
         e = linhaEstoque(u1);
         QCOMPARE(e.value("AUTOCLAVE").toDateTime(), instante);
         QCOMPARE(e.value("OP_AUTOCLAVE").toInt(), 7);
         QVERIFY(lote().isEmpty());
+    }
+    // A unit moved to another transfusion unit by another workstation between the list (or
+    // the search) and the confirmation: the write-off, the discard and the autoclaving leave
+    // it as it is and the user is told. Stated with the unit now holding it, the same write
+    // goes through: the unit was the only thing that had changed.
+    void unidadeMovidaEntreLeituraEEscrita_data()
+    {
+        QTest::addColumn<Escrita>("escrita");
+        QTest::addColumn<QString>("coluna");     // a column the write sets
+        QTest::addColumn<QString>("escrito");    // its value once written
+        QTest::newRow("expiry write-off") << Escrita::Baixa << "SITUACAO" << "Descartado";
+        QTest::newRow("discard") << Escrita::Descarte << "MOTIVODESCARTE" << "101";
+        QTest::newRow("autoclaving") << Escrita::Autoclave << "OP_AUTOCLAVE" << "7";
+    }
+    void unidadeMovidaEntreLeituraEEscrita()
+    {
+        QFETCH(Escrita, escrita);
+        QFETCH(QString, coluna);
+        QFETCH(QString, escrito);
+        const QDate dia = DM->DataSistema;
+        const int c = doacaoApta();
+        Unidade u;
+        u.saida = QDateTime(dia, QTime(7, 0));
+        u.entrada = u.saida.addDays(-1);
+        if (escrita == Escrita::Baixa)
+            u.diasValidade = -1;
+        if (escrita == Escrita::Autoclave)
+            u.situacao = QStringLiteral("Descartado");
+        const int cod = unidade(c, u);
+        if (escrita == Escrita::Autoclave)
+            exec(QStringLiteral("update ESTOQUE set DTBAIXA = :d where CODESTOQUE = :c"), {{"d", dia}, {"c", cod}});
+
+        // what the window read: the write-off list, the discard's search, the autoclaving batch
+        EstadoLido lido;
+        switch (escrita) {
+        case Escrita::Baixa:
+            for (const CandidataBaixa &cb : CandidatasBaixa(DM->Transacao1, dia))
+                if (cb.codEstoque == cod)
+                    lido = {cb.situacao, cb.unidade};
+            break;
+        case Escrita::Descarte: {
+            const QVariantHash h = leBolsa(DM->Transacao1, nBolsa(c), cod);
+            lido = {h.value(QStringLiteral("SITUACAO")).toString(), h.value(QStringLiteral("ID_UND_TRANSF")).toInt()};
+            break;
+        }
+        case Escrita::Autoclave: {
+            db::Query q(DM->Transacao1, sqlAutoclave());
+            for (q.bind(QStringLiteral("xData"), dia).open(); !q.eof(); q.next())
+                if (q.value(QStringLiteral("CODESTOQUE")).toInt() == cod)
+                    lido = {QStringLiteral("Descartado"), q.value(QStringLiteral("ID_UND_TRANSF")).toInt()};
+            break;
+        }
+        }
+        QCOMPARE(lido.unidade, 1);
+        auto escreve = [&](const EstadoLido &l) {
+            switch (escrita) {
+            case Escrita::Baixa:
+                BaixaVencida(DM->Transacao1, cod, l, dia);
+                break;
+            case Escrita::Descarte:
+                DescartaBolsa(DM->Transacao1, cod, l, 101, 7, dia);
+                break;
+            case Escrita::Autoclave:
+                Autoclava(DM->Transacao1, {{cod, l.unidade}}, dia, QDateTime(dia, QTime(15, 4, 3)), 7);
+                break;
+            }
+        };
+
+        OutraEstacao b(env->dbPath);
+        exec(QStringLiteral("update ESTOQUE set ID_UND_TRANSF = 2 where CODESTOQUE = :c"), {{"c", cod}}, &b.tr);
+        const QVariantHash antes = linhaEstoque(cod);
+        QCOMPARE(antes.value(QStringLiteral("ID_UND_TRANSF")).toInt(), 2);
+        QVERIFY(antes.value(coluna).toString() != escrito);
+        recusada([&] { escreve(lido); });
+        QCOMPARE(linhaEstoque(cod), antes);
+
+        QVERIFY(guardedWrite(DM->Transacao1, QStringLiteral("Erro"), [&] { escreve({lido.situacao, 2}); }));
+        QCOMPARE(linhaEstoque(cod).value(coluna).toString(), escrito);
     }
 };
 

@@ -348,6 +348,9 @@ private slots:
             e = linhaEstoque(u);
             QCOMPARE(e.value("ID_EQUIPAMENTO_ESTOQUE").toInt(), g2);
             QVERIFY(e.value("SAIDA_ESTOQUE").isNull());
+            // the transfer restamps the entry
+            const QDateTime transferiu = e.value("ENTRADA_ESTOQUE").toDateTime();
+            QVERIFY(transferiu >= entrou);
 
             w->rbSaida->setFocus();
             QTest::keyClick(w->rbSaida, Qt::Key_Space);
@@ -357,7 +360,7 @@ private slots:
             e = linhaEstoque(u);
             QVERIFY(e.value("ID_EQUIPAMENTO_ESTOQUE").isNull());
             QVERIFY(e.value("SAIDA_ESTOQUE").toDateTime().isValid());
-            QCOMPARE(e.value("ENTRADA_ESTOQUE").toDateTime(), e.value("ENTRADA_ESTOQUE").toDateTime());
+            QCOMPARE(e.value("ENTRADA_ESTOQUE").toDateTime(), transferiu);   // the exit keeps the entry
 
             // another unit's bag: shown, not maintained
             rec->expect(MsgKind::Aviso, kMsgOutraUnidade);
@@ -561,7 +564,7 @@ private slots:
             // found here, discarded by another workstation before F11: this one is told
             le(u2, nb);
             OutraEstacao b(env->dbPath);
-            DescartaBolsa(b.tr, u2, QStringLiteral("Liberada"), 101, 99, DM->DataSistema);
+            DescartaBolsa(b.tr, u2, {QStringLiteral("Liberada"), 1}, 101, 99, DM->DataSistema);
             b.tr.commit();
             escolhe(w->cboMotivo, QStringLiteral("Bolsa r"));
             rec->expect(MsgKind::Alerta, kMsgOutraEstacao);
