@@ -9,11 +9,17 @@ const QString AG = QStringLiteral("AG");
 bool ag(const QString &s) { return s == AG; }
 
 // Stock units that have left the bank's stock: their donation's steps can no longer be
-// taken back.
+// taken back. Besides the situations and a transfusion line, a unit sent to another
+// transfusion unit of the network keeps "Liberada" and only changes hands: any movement
+// logged for it (a transfer, a reservation, a return), or a holder other than that of the
+// donation's other units, counts as having left.
 const char *const kForaEstoque =
     "Select First 1 e.CodEstoque From Estoque e Where e.CodDoacao = :xControle and "
     "(e.Situacao in ('Utilizado', 'Reservado', 'RInterna', 'RExterna', 'Transferido') "
-    "or exists (Select 1 From Trans_Produto t Where t.CodEstoque = e.CodEstoque))";
+    "or exists (Select 1 From Trans_Produto t Where t.CodEstoque = e.CodEstoque) "
+    "or exists (Select 1 From Transferencias m Where m.CodEstoque = e.CodEstoque) "
+    "or exists (Select 1 From Estoque o Where o.CodDoacao = e.CodDoacao "
+    "and o.Id_Und_Transf is distinct from e.Id_Und_Transf))";
 
 void exigeUmaLinha(db::Query &q)
 {

@@ -36,7 +36,9 @@ QString recusaDesfazer(Desfazer passo, const EstadoDoacao &e);
 QString confirmacaoDesfazer(Desfazer passo);
 
 // Undoing fractionation or serology is refused while a component of the donation has
-// left stock (used, reserved, transferred, or on a transfusion).
+// left stock (used, reserved, transferred, or on a transfusion), or has been moved between
+// units at all: a movement logged for it, or held by another transfusion unit than the
+// donation's other components.
 extern const QString kMsgComponenteForaEstoque;
 bool passoOlhaEstoque(Desfazer passo);
 

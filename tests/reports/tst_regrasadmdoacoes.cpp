@@ -5,11 +5,14 @@
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
+#include "collection/ColetaBanco.h"
 #include "core/GuardedWrite.h"
 #include "core/TextoErro.h"
 #include "reports/RegrasADMDoacoes.h"
+#include "stock/EstoqueBanco.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace auxadm;
 
@@ -230,33 +233,67 @@ private slots:
         QCOMPARE(conta(QStringLiteral("select count(*) from SorologiaResposta where CodDoacao = :x"), outra), 1);
     }
 
-    // While a unit of the donation is out of the bank, fractionation and serology stay.
+    // While a unit of the donation is out of the bank, fractionation and serology stay. A unit
+    // sent to another transfusion unit of the network is still "Liberada", only held elsewhere;
+    // one reserved to an agency and returned has been out as well.
     void unidadeForaDoEstoqueRecusa_data()
     {
         QTest::addColumn<Desfazer>("passo");
         QTest::addColumn<QString>("situacao");
-        for (const char *s : {"Utilizado", "Reservado", "Transferido", "RInterna", "RExterna"}) {
-            QTest::addRow("fractionation, %s", s) << Desfazer::Fracionamento << QString::fromLatin1(s);
-            QTest::addRow("serology, %s", s) << Desfazer::Sorologia << QString::fromLatin1(s);
+        QTest::addColumn<QString>("movimento");   // what happened to the unit after it was made
+        for (const auto &[passo, nome] : {std::pair {Desfazer::Fracionamento, "fractionation"},
+                                          std::pair {Desfazer::Sorologia, "serology"}}) {
+            for (const char *s : {"Utilizado", "Reservado", "Transferido", "RInterna", "RExterna"})
+                QTest::addRow("%s, %s", nome, s) << passo << QString::fromLatin1(s) << QString();
+            QTest::addRow("%s, sent to another transfusion unit", nome)
+                << passo << QStringLiteral("Liberada") << QStringLiteral("transferida");
+            QTest::addRow("%s, reserved to an agency and returned", nome)
+                << passo << QStringLiteral("Liberada") << QStringLiteral("devolvida");
+            QTest::addRow("%s, held by another transfusion unit", nome)
+                << passo << QStringLiteral("Liberada") << QStringLiteral("outra unidade");
         }
     }
     void unidadeForaDoEstoqueRecusa()
     {
         QFETCH(Desfazer, passo);
         QFETCH(QString, situacao);
+        QFETCH(QString, movimento);
         const int d = doacao(doador(QStringLiteral("LUCIA PRADO")),
                              {{"STRIAGEM", "L"}, {"SCOLETA", "L"}, {"STIPAGEM", "L"}, {"SFRACIONAMENTO", "L"},
                               {"SSOROLOGIA", "L"}, {"STATUS", "L"}, {"SOROLIB", 1}, {"NBOLSA", 700200}});
         const int emEstoque = unidade(d, QStringLiteral("Liberada"), 1, 1);
-        unidade(d, situacao, 1, 1);
+        const int saiu = unidade(d, situacao, 1, 1);
         linhaSorologia(d, 8, 1);
+        if (!movimento.isEmpty()) {
+            // out of storage, as every movement to an agency requires
+            exec(QStringLiteral("update Estoque set Saida_Estoque = current_timestamp where CodEstoque = :c"), {{"c", saiu}});
+            auto move = [&](const estoque::Agencia &ag, const QString &operacao, const QString &situacaoLida) {
+                estoque::RegistraTransferencia(DM->Transacao1, {saiu, ag, operacao, situacaoLida, 1, QVariant(), 1,
+                                                                DM->DataSistema});
+                DM->Transacao1.commitRetaining();
+            };
+            const estoque::Agencia rede {2, QStringLiteral("Agência Hospital Geral"), 2};
+            const estoque::Agencia fora {6, QStringLiteral("Hospital São Lucas"), 0};
+            if (movimento == QLatin1String("transferida")) {
+                move(rede, estoque::kTransferencia, QStringLiteral("Liberada"));
+            } else if (movimento == QLatin1String("devolvida")) {
+                move(fora, estoque::kReserva, QStringLiteral("Liberada"));
+                move(fora, estoque::kDevolucao, QStringLiteral("Transferido"));
+            } else {
+                exec(QStringLiteral("update Estoque set Id_Und_Transf = 2 where CodEstoque = :c"), {{"c", saiu}});
+            }
+        }
+        const QString un = QStringLiteral("select Situacao || '@' || Id_Und_Transf || '/' || Liberacao || '/' || Liberacao2 "
+                                          "from Estoque where CodEstoque = :x");
+        const QString saiuAntes = valor(un, {{"x", saiu}}).toString();
+        QCOMPARE(saiuAntes.section(u'@', 0, 0), movimento.isEmpty() ? situacao : QStringLiteral("Liberada"));
         const QVariantMap antes = linha(d);
         QVERIFY(ComponenteForaDoEstoque(DM->Transacao1, d));
         QCOMPARE(desfaz(passo, d, *LeEstadoDoacao(DM->Transacao1, d)), kMsgComponenteForaEstoque);
         QCOMPARE(linha(d), antes);
         QCOMPARE(conta(QStringLiteral("select count(*) from Estoque where CodDoacao = :x"), d), 2);
-        QCOMPARE(valor(QStringLiteral("select Situacao from Estoque where CodEstoque = :x"), {{"x", emEstoque}}).toString(),
-                 QStringLiteral("Liberada"));
+        QCOMPARE(valor(un, {{"x", emEstoque}}).toString(), QStringLiteral("Liberada@1/1/1"));
+        QCOMPARE(valor(un, {{"x", saiu}}).toString(), saiuAntes);
         QCOMPARE(conta(QStringLiteral("select count(*) from SorologiaResposta where CodDoacao = :x"), d), 1);
     }
 
@@ -313,31 +350,58 @@ private slots:
         QCOMPARE(leNumeroBolsa(digitado).value_or(0), numero);
     }
 
-    // The next bag number must be above every bag already collected; the generator then
-    // hands it out next.
+    // The next bag number must be above every bag already collected; the collection then
+    // gives it to the next donor seated, and the one after gets the number after it.
+    void proximaBolsa_data()
+    {
+        QTest::addColumn<QList<int>>("coletadas");   // bag numbers already collected
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<QString>("recusa");         // empty: accepted
+        const QList<int> duas {5000, 4200};
+        const QString menor = kMsgBolsaMenorQueColetada + QStringLiteral("5000.");
+        QTest::newRow("empty database") << QList<int> {} << 1000 << QString();
+        QTest::newRow("empty database, the first number") << QList<int> {} << 1 << QString();
+        QTest::newRow("above the highest") << duas << 9000 << QString();
+        QTest::newRow("just above the highest") << duas << 5001 << QString();
+        QTest::newRow("the highest itself") << duas << 5000 << menor;
+        QTest::newRow("below the highest") << duas << 4999 << menor;
+        QTest::newRow("below every bag") << duas << 3000 << menor;
+        QTest::newRow("zero") << QList<int> {} << 0 << kMsgBolsaInvalidaNumero;
+    }
     void proximaBolsa()
     {
+        QFETCH(QList<int>, coletadas);
+        QFETCH(int, numero);
+        QFETCH(QString, recusa);
         const int p = doador(QStringLiteral("RITA SOUZA"));
-        doacao(p, {{"STRIAGEM", "L"}, {"SCOLETA", "L"}, {"NBOLSA", 5000}});
-        doacao(p, {{"STRIAGEM", "L"}, {"SCOLETA", "L"}, {"NBOLSA", 4200}});
-        QCOMPARE(MaiorBolsaColetada(DM->Transacao1), 5000);
-        QCOMPARE(recusaProximaBolsa(5000, 5000), kMsgBolsaMenorQueColetada + QStringLiteral("5000."));
-        QCOMPARE(recusaProximaBolsa(4999, 5000), kMsgBolsaMenorQueColetada + QStringLiteral("5000."));
-        QCOMPARE(recusaProximaBolsa(0, 0), kMsgBolsaInvalidaNumero);
-        QVERIFY(recusaProximaBolsa(5001, 5000).isEmpty());
+        for (int b : coletadas)
+            doacao(p, {{"STRIAGEM", "L"}, {"SCOLETA", "L"}, {"NBOLSA", b}});
+        QCOMPARE(MaiorBolsaColetada(DM->Transacao1), coletadas.isEmpty() ? 0 : *std::max_element(coletadas.cbegin(), coletadas.cend()));
+        QCOMPARE(recusaProximaBolsa(numero, MaiorBolsaColetada(DM->Transacao1)), recusa);
 
         const qint64 gerador = geradorBolsa();
         MessageRecorder rec;
-        rec.expect(MsgKind::Alerta, kMsgBolsaMenorQueColetada + QStringLiteral("5000."));
-        QVERIFY(!guardedWrite(DM->Transacao1, QStringLiteral("Erro durante a operação!"),
-                              [] { DefineProximaBolsa(DM->Transacao1, 3000); }));
-        QCOMPARE(geradorBolsa(), gerador);
+        if (!recusa.isEmpty())
+            rec.expect(MsgKind::Alerta, recusa);
+        QCOMPARE(guardedWrite(DM->Transacao1, QStringLiteral("Erro durante a operação!"),
+                              [&] { DefineProximaBolsa(DM->Transacao1, numero); }),
+                 recusa.isEmpty());
         CHECK_MESSAGES(rec);
-
-        QVERIFY(guardedWrite(DM->Transacao1, QStringLiteral("Erro durante a operação!"),
-                             [] { DefineProximaBolsa(DM->Transacao1, 9000); }));
-        QCOMPARE(DM->GetGenID(QStringLiteral("NBOLSA")), qint64(9000));
-        QCOMPARE(DM->GetGenID(QStringLiteral("NBOLSA")), qint64(9001));
+        if (!recusa.isEmpty()) {
+            QCOMPARE(geradorBolsa(), gerador);
+            return;
+        }
+        // two screened donors seated by the collection: their bags are the number set and the next
+        int bolsas[2] = {};
+        for (int &bolsa : bolsas) {
+            const int d = doacao(p, {{"STRIAGEM", "L"}, {"SCOLETA", "AG"}});
+            QVERIFY(guardedWrite(DM->Transacao1, QStringLiteral("Erro"), [&] {
+                bolsa = SentaDoador(DM->Transacao1, d, 1, QDateTime::currentDateTime(), QTime(8, 0)).nBolsa;
+            }));
+            QCOMPARE(coluna(d, QStringLiteral("NBOLSA")).toInt(), bolsa);
+        }
+        QCOMPARE(bolsas[0], numero);
+        QCOMPARE(bolsas[1], numero + 1);
     }
 };
 
