@@ -91,6 +91,17 @@ QStringList VerificaConsistencia(db::Transaction &tr, const QString &pastaMatrix
                     .arg(s(q, 0), s(q, 1), s(q, 2), s(q, 3));
             },
             out);
+    // the fractionation claim and its components are written in one transaction, and every
+    // fractionation makes at least one component (a discarded one too): a fractionated
+    // donation without any unit lost them, or was marked without splitting
+    achados(tr,
+            "select d.Controle, d.NBolsa from Doacoes d where d.SFracionamento = 'L' "
+            "and not exists (select 1 from Estoque e where e.CodDoacao = d.Controle) order by d.Controle",
+            [](const db::Query &q) {
+                return QStringLiteral("Doação %1 (bolsa %2) fracionada (fracionamento L) sem nenhuma unidade de estoque.")
+                    .arg(s(q, 0), s(q, 1));
+            },
+            out);
     achados(tr,
             "select t.CodEstoque, count(distinct t.CodTransfusao) from Trans_Produto t "
             "where t.Situacao in ('Reservado', 'RInterna', 'RExterna', 'Utilizado') "

@@ -10,6 +10,7 @@
 // - a donation whose STATUS contradicts its steps ("L" with a step not passed, or still
 //   "AG" with every step passed);
 // - a stock unit without its donation, or of a donation not fractionated;
+// - a fractionated donation without any stock unit;
 // - a unit held by two transfusion records, or held by a record other than the one its
 //   stock row names;
 // - an analyser serology import without its donation's date of that sample;

@@ -114,6 +114,10 @@ private slots:
             << QStringList {QStringLiteral("update Doacoes set SFracionamento = 'AG', Status = 'AG' where Controle = 5001")}
             << QStringLiteral("Unidade de estoque 7001 da doação 5001 (bolsa 300001), que não foi fracionada "
                               "(fracionamento AG).");
+        QTest::newRow("fractionated donation without its units")
+            << QStringList {QStringLiteral("delete from Trans_Produto where CodEstoque = 7001"),
+                            QStringLiteral("delete from Estoque where CodEstoque = 7001")}
+            << QStringLiteral("Doação 5001 (bolsa 300001) fracionada (fracionamento L) sem nenhuma unidade de estoque.");
         QTest::newRow("unit without its donation")
             << QStringList {QStringLiteral("FK"), QStringLiteral("update Estoque set CodDoacao = 5999 where CodEstoque = 7001")}
             << QStringLiteral("Unidade de estoque 7001 sem a sua doação (5999).");

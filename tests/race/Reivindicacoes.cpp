@@ -485,11 +485,13 @@ QList<Reivindicacao> monta()
     // ---- the serology decision: half release, half ask for a second sample
     t.append({QStringLiteral("sorologia"),
               [](const Base &b, int, int n) {
-                  return mesmoAlvo(b.novaDoacao({{QStringLiteral("SCOLETA"), QStringLiteral("L")},
-                                                 {QStringLiteral("STIPAGEM"), QStringLiteral("L")},
-                                                 {QStringLiteral("SFRACIONAMENTO"), QStringLiteral("L")},
-                                                 {QStringLiteral("SSOROLOGIA"), QStringLiteral("AG")},
-                                                 {QStringLiteral("NBOLSA"), b.novoId("NBOLSA")}}), n);
+                  const int d = b.novaDoacao({{QStringLiteral("SCOLETA"), QStringLiteral("L")},
+                                              {QStringLiteral("STIPAGEM"), QStringLiteral("L")},
+                                              {QStringLiteral("SFRACIONAMENTO"), QStringLiteral("L")},
+                                              {QStringLiteral("SSOROLOGIA"), QStringLiteral("AG")},
+                                              {QStringLiteral("NBOLSA"), b.novoId("NBOLSA")}});
+                  b.novoEstoque(d, {});   // fractionated: its component waits for the serology
+                  return mesmoAlvo(d, n);
               },
               [](int, const QString &arg) -> std::any {
                   db::Query q(DM->Transacao4, QStringLiteral("select NBolsa, DataDoacao, SSorologia, SegundaAmostra, "

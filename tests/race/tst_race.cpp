@@ -315,6 +315,7 @@ private slots:
         const QStringList achados = VerificaConsistencia(*m_tr, pasta);
         QVERIFY2(achados.isEmpty(), qPrintable(achados.join(QLatin1Char('\n'))));
         // every fractionation whole: four components per fractionated donation, none otherwise
+        // (the claim and its components are committed together)
         db::Query q(*m_tr, QStringLiteral(
             "select d.Controle, d.SFracionamento, (select count(*) from Estoque e where e.CodDoacao = d.Controle) "
             "from Doacoes d where d.Controle > :xPrimeira and d.SSorologia = 'L' and d.STipagem = 'L'"));
@@ -323,7 +324,7 @@ private slots:
             const bool feito = q.value(1).toString() == QLatin1String("L");
             const int n = q.value(2).toInt();
             fracionadas += feito && n == 4 ? 1 : 0;
-            QVERIFY2(feito ? (n == 4 || n == 0) : n == 0,
+            QVERIFY2(feito ? n == 4 : n == 0,
                      qPrintable(QStringLiteral("donation %1: SFracionamento %2 with %3 components")
                                     .arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(n)));
         }
