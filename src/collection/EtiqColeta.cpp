@@ -2,10 +2,25 @@
 
 #include "core/DataModule.h"
 #include "core/Messages.h"
+#include "reports/EtiquetaIsbt.h"
 
 const QString kMsgCodigosEtiqueta = QStringLiteral(
     "Etiquetas não impressas: os códigos da instalação não estão configurados.\rVerifique no arquivo "
     "CRUORIX.INI, seção [Instalacao], CodigoLaboratorio (3 caracteres) e CodigoEstabelecimento (5 caracteres).");
+
+QStringList TEtiqColeta::Pipeline::fieldNames() const
+{
+    return DatasetPipeline::fieldNames() << etiquetaisbt::campos();
+}
+
+QVariant TEtiqColeta::Pipeline::value(const QString &field) const
+{
+    if (const QVariant isbt = etiquetaisbt::valor(field, DatasetPipeline::value(QStringLiteral("NBOLSA")).toInt(),
+                                                  DatasetPipeline::value(QStringLiteral("DATADOACAO")).toDate());
+        isbt.isValid())
+        return isbt;
+    return DatasetPipeline::value(field);
+}
 
 TEtiqColeta::TEtiqColeta() : qrEtiqColeta(DM->Transacao1), EtiqColeta(QStringLiteral("EtiqColeta"), &qrEtiqColeta, true)
 {
@@ -61,5 +76,8 @@ bool TEtiqColeta::imprime(const QString &modelo)
     if (!DMRel || !DMRel->carrega(modelo))
         return false;
     DMRel->registraPipeline(&EtiqColeta);
+    // the labels loaded are those of one donation or one bag: its identification decides
+    etiquetaisbt::aplica(DMRel->Relatorio, qrEtiqColeta.value(QStringLiteral("NBOLSA")).toInt(),
+                         qrEtiqColeta.value(QStringLiteral("DATADOACAO")).toDate());
     return DMRel->imprime(ReportRunner::Device::Printer, false);
 }

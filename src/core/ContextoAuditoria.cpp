@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
+
 namespace {
 
 QPointer<QWidget> g_atuante;
@@ -34,6 +36,17 @@ void declaraUsuario(db::Transaction &tr, int codUsuario, const QString &usuario)
 }
 
 void declaraJanela(db::Transaction &tr, const QString &janela) { defineContexto(tr, "CRUORIX_JANELA", janela); }
+
+JanelaDeclarada::JanelaDeclarada(db::Transaction &tr) : m_tr(tr) { declaraJanela(tr, janelaAtuante()); }
+
+JanelaDeclarada::~JanelaDeclarada()
+{
+    try {
+        declaraJanela(m_tr, QString());
+    } catch (const std::exception &) {
+        // a lost connection forgets its context with it
+    }
+}
 
 void marcaJanelaAtuante(QWidget *janela) { g_atuante = janela ? janela->window() : nullptr; }
 

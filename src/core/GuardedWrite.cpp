@@ -1,6 +1,5 @@
 #include "GuardedWrite.h"
 
-#include "ContextoAuditoria.h"
 #include "Messages.h"
 
 #include "db/Log.h"
@@ -21,19 +20,7 @@ bool guardedWrite(db::Transaction &tr, const QString &windowMessage, const std::
                   WriteKind kind, bool withDetail)
 {
     try {
-        // the window the audit trail records for these writes, and for none after them
-        struct Janela {
-            db::Transaction &tr;
-            ~Janela()
-            {
-                try {
-                    declaraJanela(tr, QString());
-                } catch (const std::exception &) {
-                }
-            }
-        } janela{tr};
-        db::WriteGuard guard(tr);
-        declaraJanela(tr, janelaAtuante());
+        WindowWriteGuard guard(tr);
         work();
         guard.commit();
         return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "ContextoAuditoria.h"
 #include "TextoErro.h"
 #include "db/WriteGuard.h"
 
@@ -16,8 +17,22 @@ bool isConcurrentChange(const db::DbError &e);
 QString dbErrorMessage(const db::DbError &e, const QString &windowMessage, WriteKind kind = WriteKind::Save,
                        bool withDetail = false);
 
+// A db::WriteGuard for a window's write that handles its own errors: the acting window is
+// declared to the audit trail for the writes under it, as guardedWrite does. Used where a
+// window commits several transactions together or reports failures its own way.
+class WindowWriteGuard {
+public:
+    explicit WindowWriteGuard(db::Transaction &tr) : m_janela(tr), m_guard(tr) {}
+    void commit() { m_guard.commit(); }
+    bool committed() const { return m_guard.committed(); }
+
+private:
+    JanelaDeclarada m_janela;   // declared first: still declared while the guard rolls back
+    db::WriteGuard m_guard;
+};
+
 // Runs a window's write: validations are done before it. The work runs inside a
-// WriteGuard on the transaction and is committed retaining when it returns. A
+// WindowWriteGuard on the transaction and is committed retaining when it returns. A
 // db::DbError is logged, shown with dbErrorMessage and rolled back; a db::Abort
 // (thrown after the work told the user why) rolls back quietly; any other failure
 // is rolled back and shown with the window's message. Returns true when the write

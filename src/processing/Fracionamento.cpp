@@ -366,6 +366,8 @@ void TfrmFracionamento::divide(Divisao d)
         return;
     }
     try {
+        // pending until "Salvar" commits it, but the trail names this window for it now
+        JanelaDeclarada janela(DM->Transacao3);
         FracionaDoacao(DM->Transacao3, p);
         m_pendente = true;
         etiquetas.abre(bolsa.controle);

@@ -285,8 +285,8 @@ void TfrmQuestionario::btnSalvarClick()
     const int codDoacao = triagem.value(QStringLiteral("CONTROLE")).toInt();
     bool gravado = false;
     try {
-        db::WriteGuard guarda1(DM->Transacao1);
-        db::WriteGuard guarda2(DM->Transacao2);
+        WindowWriteGuard guarda1(DM->Transacao1);
+        WindowWriteGuard guarda2(DM->Transacao2);
         if (!triagem.isEditing())
             triagem.edit();
         triagem.setValue(QStringLiteral("OP_TRIAGEM"), DM->CodUsuarioLogado);

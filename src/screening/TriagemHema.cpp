@@ -198,7 +198,7 @@ void TfrmTriagemHema::btnSalvarClick()
     if (!msgConfirma(kMsgConfirmaHema))
         return;
     try {
-        db::WriteGuard guard(DM->Transacao1);
+        WindowWriteGuard guard(DM->Transacao1);
         if (!ds.isEditing())
             ds.edit();
         ds.setValue(QStringLiteral("TRIAGEM_HEMATOLOGICA"), QStringLiteral("S"));

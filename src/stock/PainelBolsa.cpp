@@ -141,7 +141,7 @@ bool saindoDoCampo(QObject *watched, QEvent *event, QLineEdit *campo)
 bool gravaComErro(db::Transaction &tr, const std::function<void()> &work)
 {
     try {
-        db::WriteGuard guard(tr);
+        WindowWriteGuard guard(tr);
         work();
         guard.commit();
         return true;

@@ -588,7 +588,7 @@ void TfrmAtendeAmbulatorio::intercorrencia()
     TfrmIntercorrencia::Abre(this, m_codDoador, m_codDoacao, nBolsa, TfrmIntercorrencia::Origem::Ambulatorio);
     const int doacao = m_codDoacao;
     try {
-        db::WriteGuard guarda(DM->Transacao1);
+        WindowWriteGuard guarda(DM->Transacao1);
         CopiaIntercorrencia(DM->Transacao1, doacao);
         guarda.commit();
     } catch (const std::exception &e) {

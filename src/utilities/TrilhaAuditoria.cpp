@@ -24,8 +24,7 @@ TrilhaBolsa leTrilha(db::Transaction &tr, int nBolsa, int limite)
     db::Query q(tr, QStringLiteral(
         "select first %1 a.DATAHORA, a.CODDOACAO, a.CODESTOQUE, pr.DESCRICAO, a.CAMPO, a.VALOR_ANTERIOR, "
         "a.VALOR_NOVO, a.USUARIO, a.JANELA, a.ESTACAO from AUDITORIA a "
-        "left join ESTOQUE e on e.CODESTOQUE = a.CODESTOQUE "
-        "left join PRODUTOS pr on pr.CODPRODUTO = e.CODPRODUTO "
+        "left join PRODUTOS pr on pr.CODPRODUTO = a.CODPRODUTO "   // recorded: a deleted unit keeps its product
         "where a.CODDOACAO = :xDoacao order by a.ID_AUDITORIA").arg(qMax(1, limite)));
     for (q.bind(QStringLiteral("xDoacao"), t.codDoacao).open(); !q.eof(); q.next()) {
         LinhaTrilha l;

@@ -171,6 +171,7 @@ private slots:
         b.sTipagem = QStringLiteral("L");
         const int c = bolsaFrac(b);
         const int nb = nBolsa(c);
+        const int trilhaAntes = trilhaAuditoria(c).size();
         pelaMenu<TfrmFracionamento>(*menu, QStringLiteral("Fracionamento - Rotina 1"), QStringLiteral("TfrmFracionamento"),
                                     [&](TfrmFracionamento *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Fracionamento - Rotina 1"));
@@ -209,6 +210,11 @@ private slots:
         QCOMPARE(d.value("OP_FRACIONAMENTO").toInt(), usuario);
         QCOMPARE(d.value("DATAFRAC").toDate(), DM->DataSistema);
         QCOMPARE(d.value("STATUS").toString(), QStringLiteral("AG"));
+        // the claim and the units made, written before "Salvar", are the window's in the trail
+        QStringList trilha {QStringLiteral("DOACOES|SFRACIONAMENTO|AG|L|TfrmFracionamento")};
+        for (const Linha &x : l)
+            trilha << QStringLiteral("ESTOQUE %1|SITUACAO||Pendente|TfrmFracionamento").arg(x.cod);
+        QCOMPARE(trilhaAuditoria(c).mid(trilhaAntes), trilha);
 
         // the labels: one per component, its product number and the bag read back
         const QStringList pdfs = impressos(env->printDir);

@@ -541,9 +541,14 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("liberadoEm");  // days after DataSistema; -1: empty
         QTest::addColumn<double>("volume");
-        QTest::newRow("approved") << "A" << "" << "L" << "AG" << -1 << 450.0;
-        QTest::newRow("rejected P") << "P" << "Hipertensão arterial" << "IP" << "IP" << 1 << 0.0;
-        QTest::newRow("rejected D") << "D" << "Doença de Chagas" << "ID" << "ID" << -1 << 0.0;
+        QTest::addColumn<QStringList>("trilha");   // the audit rows of the save, naming the window
+        const QString q = QStringLiteral("|TfrmQuestionario");
+        QTest::newRow("approved") << "A" << "" << "L" << "AG" << -1 << 450.0
+                                  << QStringList {"DOACOES|STRIAGEM|AG|L" + q};
+        QTest::newRow("rejected P") << "P" << "Hipertensão arterial" << "IP" << "IP" << 1 << 0.0
+                                    << QStringList {"DOACOES|STRIAGEM|AG|IP" + q, "DOACOES|STATUS|AG|IP" + q};
+        QTest::newRow("rejected D") << "D" << "Doença de Chagas" << "ID" << "ID" << -1 << 0.0
+                                    << QStringList {"DOACOES|STRIAGEM|AG|ID" + q, "DOACOES|STATUS|AG|ID" + q};
     }
     void resultado()
     {
@@ -553,10 +558,12 @@ private slots:
         QFETCH(QString, status);
         QFETCH(int, liberadoEm);
         QFETCH(double, volume);
+        QFETCH(QStringList, trilha);
         Ambiente a;
         DoacaoTriagem d;
         d.peso = 70.0;
         const int cod = doacaoAguardando(QStringLiteral("IGOR RESULTADO"), d);
+        const int trilhaAntes = trilhaAuditoria(cod).size();
         TfrmTriagem *t = a.triagem();
         bool viu = false;
         quandoAbrir<TfrmQuestionario>([&](TfrmQuestionario *q) {
@@ -624,6 +631,7 @@ private slots:
         QCOMPARE(respostaGravada(cod, 1), QStringLiteral("Não"));
         QCOMPARE(respostaGravada(cod, 4), QStringLiteral("Sim"));
         QCOMPARE(respostaGravada(cod, 6), QStringLiteral("HEMOCENTRO 2023"));
+        QCOMPARE(trilhaAuditoria(cod).mid(trilhaAntes), trilha);
         // the donation left the list
         QCOMPARE(t->dados->qrTriagem.rowCount(), 0);
 

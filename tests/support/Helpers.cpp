@@ -23,6 +23,26 @@ void exec(const QString &sql, const QVariantHash &params, db::Transaction &tr)
     tr.commitRetaining();
 }
 
+QStringList trilhaAuditoria(int codDoacao)
+{
+    // a transaction of its own: what the windows' transactions hold is not disturbed
+    db::Transaction tr(DM->Cruorix, QStringLiteral("trilha"));
+    db::Query q(tr, QStringLiteral("select TABELA, CODESTOQUE, CAMPO, VALOR_ANTERIOR, VALOR_NOVO, JANELA "
+                                   "from AUDITORIA where CODDOACAO = :x order by ID_AUDITORIA"));
+    QStringList out;
+    for (q.bind(QStringLiteral("x"), codDoacao).open(); !q.eof(); q.next()) {
+        QString tabela = q.value(0).toString().trimmed();
+        if (!q.value(1).isNull())
+            tabela += QLatin1Char(' ') + q.value(1).toString();
+        out << QStringList {tabela, q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                            q.value(4).toString().trimmed(), q.value(5).toString().trimmed()}
+                   .join(QLatin1Char('|'));
+    }
+    q.close();
+    tr.commit();
+    return out;
+}
+
 int criaUsuario(const QString &nome, const QString &senha, const QString &tags, const QString &setor, bool coleta)
 {
     const int cod = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));

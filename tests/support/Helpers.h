@@ -60,6 +60,11 @@ QWidget *abreDoMenu(TfrmMenuPrincipal &menu, const QString &comando, const QList
 // Runs a statement with named parameters and commits it (retaining the transaction).
 void exec(const QString &sql, const QVariantHash &params = {}, db::Transaction &tr = DM->Transacao1);
 
+// The audit trail of a donation as committed, oldest first: one
+// "TABELA|CAMPO|ANTERIOR|NOVO|JANELA" per row, the unit's code after the table for a
+// stock unit's row ("ESTOQUE 12|SITUACAO|Pendente|Liberada|TfrmLiberacao2").
+QStringList trilhaAuditoria(int codDoacao);
+
 // A user allowed exactly these menu tags ("16", "17 |50"), with this password (hashed
 // as at login); returns his code.
 int criaUsuario(const QString &nome, const QString &senha, const QString &tags, const QString &setor,

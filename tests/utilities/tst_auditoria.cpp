@@ -1,8 +1,9 @@
 // The audit trail the database keeps: status changes of a donation and situation changes
 // of its units, written from two connections, each recorded with the user and window
 // its connection declared; nothing recorded for a change rolled back or for other
-// columns; the trail cannot be edited; the trail window shows and prints a bag's trail
-// for a user holding only its command.
+// columns; units deleted by undoing a fractionation recorded with their product; the
+// trail cannot be edited; the trail window shows and prints a bag's trail for a user
+// holding only its command.
 #include "support/Helpers.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
@@ -15,7 +16,9 @@
 #include "core/WindowBase.h"
 #include "db/Query.h"
 #include "reportengine/ReportPreview.h"
+#include "reports/RegrasADMDoacoes.h"
 #include "utilities/Auditoria.h"
+#include "utilities/TrilhaAuditoria.h"
 #include "support/Impressos.h"
 
 #include <QAction>
@@ -159,6 +162,72 @@ private slots:
         const QDateTime agora = dm->DataHoraServidor();
         for (const LinhaAuditoria &l : linhas)
             QVERIFY2(qAbs(l.quando.secsTo(agora)) < 300, qPrintable(l.quando.toString()));
+    }
+
+    // Undoing a fractionation deletes the donation's units: each one leaves its last
+    // situation, "Excluída", the user and the window in the trail, and keeps its product
+    // named there though the unit is gone. A refused undo leaves nothing.
+    void unitsDeletedByAnUndoAreRecorded()
+    {
+        TestEnv env;
+        TDM *dm = env.startDM();
+        const int doacao = criaDoacao(criaPessoa(), {.sTriagem = QStringLiteral("L"), .sColeta = QStringLiteral("L"),
+                                                     .sTipagem = QStringLiteral("L"),
+                                                     .sFracionamento = QStringLiteral("L"), .nBolsa = 100800});
+        const int pendente = unidade(doacao, 2);
+        const int liberada = unidade(doacao, 4);
+        exec(QStringLiteral("update Estoque set SITUACAO = 'Liberada' where CODESTOQUE = :c"), {{QStringLiteral("c"), liberada}});
+        QVERIFY(autenticaUsuario(*dm, QStringLiteral("ADMIN"), QStringLiteral("admin")).ok);
+        TfrmTesteAuditoria janela;
+        janela.show();
+        auto desfaz = [&] {
+            MessageRecorder rec;
+            rec.allowAny();
+            const std::optional<EstadoDoacao> visto = LeEstadoDoacao(dm->Transacao1, doacao);
+            return visto && guardedWrite(dm->Transacao1, QStringLiteral("falhou"), [&] {
+                DesfazPasso(dm->Transacao1, Desfazer::Fracionamento, doacao, *visto);
+            });
+        };
+
+        // a unit already out of the bank: the undo is refused, the units and the trail stay
+        const int usada = unidade(doacao, 3);
+        exec(QStringLiteral("update Estoque set SITUACAO = 'Utilizado' where CODESTOQUE = :c"), {{QStringLiteral("c"), usada}});
+        const int antes = auditoria(doacao).size();
+        QVERIFY(!desfaz());
+        QCOMPARE(auditoria(doacao).size(), antes);
+        exec(QStringLiteral("delete from Estoque where CODESTOQUE = :c"), {{QStringLiteral("c"), usada}});
+        const int depoisDaLimpeza = auditoria(doacao).size();
+        QCOMPARE(depoisDaLimpeza, antes + 1);   // that deletion, outside any window, is recorded too
+
+        QVERIFY(desfaz());
+        const QList<LinhaAuditoria> linhas = auditoria(doacao).mid(depoisDaLimpeza);
+        QStringList vistas;
+        for (const LinhaAuditoria &l : linhas)
+            vistas << QString::number(l.codEstoque) + QLatin1Char('|') + texto(l);
+        vistas.sort();   // the units go in no set order
+        QStringList esperadas = {
+            QStringLiteral("0|DOACOES|SFRACIONAMENTO|L|AG|ADMIN|TfrmTesteAuditoria"),
+            QStringLiteral("%1|ESTOQUE|SITUACAO|Pendente|Excluída|ADMIN|TfrmTesteAuditoria").arg(pendente),
+            QStringLiteral("%1|ESTOQUE|SITUACAO|Liberada|Excluída|ADMIN|TfrmTesteAuditoria").arg(liberada),
+        };
+        esperadas.sort();
+        QCOMPARE(vistas, esperadas);
+
+        // the trail of the bag still names the products of the units deleted
+        auto produto = [](int cod) {
+            db::Query q(DM->Transacao2, QStringLiteral("select DESCRICAO from PRODUTOS where CODPRODUTO = :c"));
+            q.bind(QStringLiteral("c"), cod).open();
+            return q.value(0).toString().trimmed();
+        };
+        QHash<int, QString> excluidas;
+        for (const LinhaTrilha &l : leTrilha(dm->Transacao2, 100800).linhas)
+            if (l.novo == QLatin1String("Excluída"))
+                excluidas.insert(l.codEstoque, l.produto);
+        QCOMPARE(excluidas.size(), 3);
+        QCOMPARE(excluidas.value(pendente), produto(2));
+        QCOMPARE(excluidas.value(liberada), produto(4));
+        QCOMPARE(excluidas.value(usada), produto(3));
+        QVERIFY(!produto(2).isEmpty() && produto(2) != produto(4));
     }
 
     void theTrailCannotBeEditedOrErased()

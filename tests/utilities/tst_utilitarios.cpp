@@ -1,7 +1,7 @@
 // The utility commands and the ISBT 128 identification as users meet them: "Sobre o
 // Sistema" (never the password), "Copia de Segurança" (a checked copy, with its progress
-// dialog), a bag reader taking the scanned identification, and the release label printing
-// it beside its barcode, read back with a barcode reader.
+// dialog), the bag readers taking the scanned identification, and the collection and
+// release labels printing it beside its barcode, read back with a barcode reader.
 #include "support/Helpers.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
@@ -10,11 +10,14 @@
 #include "core/CopiaSeguranca.h"
 #include "core/Isbt128.h"
 #include "core/LeituraBolsa.h"
+#include "collection/EtiqColeta.h"
 #include "core/MenuPrincipal.h"
 #include "db/Query.h"
 #include "processing/EtiqLiberacao.h"
 #include "processing/Fracionamento.h"
 #include "processing/Liberacao.h"
+#include "transfusion/AuxTransfusao.h"
+#include "transfusion/Transfusoes.h"
 #include "utilities/CopiaSegurancaJanela.h"
 #include "utilities/Sobre.h"
 #include "support/Impressos.h"
@@ -164,21 +167,38 @@ private slots:
         QCOMPARE(r.linhas, original);
     }
 
-    void fractionationReaderTakesTheScannedIdentification_data()
+    // The fractionation reader (the collection label's bag number) and the transfusion
+    // reader (the bag of a line) find the bag by its scanned or typed identification as by
+    // its bare number; another facility's identification, a wrong check character or an
+    // identification with the setting off find nothing.
+    void readersTakeTheScannedIdentification_data()
     {
+        QTest::addColumn<QString>("leitor");   // "fracionamento" or "transfusao"
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("lido");
         QTest::addColumn<bool>("achada");
-        QTest::newRow("bare number, setting off") << "" << "100901" << true;
-        QTest::newRow("bare number, setting on") << "CodigoEstabelecimento=G1234\nISBT128=1\n" << "100901" << true;
-        QTest::newRow("scanned, setting on") << "CodigoEstabelecimento=G1234\nISBT128=1\n" << "=G12342610090100" << true;
-        QTest::newRow("typed with check character") << "CodigoEstabelecimento=G1234\nISBT128=1\n" << "G123426100901@" << true;
-        QTest::newRow("typed with a wrong check") << "CodigoEstabelecimento=G1234\nISBT128=1\n" << "G123426100901#" << false;
-        QTest::newRow("another facility's bag") << "CodigoEstabelecimento=G1234\nISBT128=1\n" << "=G99992610090100" << false;
-        QTest::newRow("scanned, setting off") << "CodigoEstabelecimento=G1234\n" << "=G12342610090100" << false;
+        const QString on = QStringLiteral("CodigoEstabelecimento=G1234\nISBT128=1\n");
+        const struct {
+            const char *tag, *ini, *lido;
+            bool achada;
+        } casos[] = {
+            {"bare number, setting off", "", "100901", true},
+            {"bare number, setting on", "on", "100901", true},
+            {"scanned, setting on", "on", "=G12342610090100", true},
+            {"typed with check character", "on", "G123426100901@", true},
+            {"typed with a wrong check", "on", "G123426100901#", false},
+            {"another facility's bag", "on", "=G99992610090100", false},
+            {"scanned, setting off", "CodigoEstabelecimento=G1234\n", "=G12342610090100", false},
+        };
+        for (const QString leitor : {QStringLiteral("fracionamento"), QStringLiteral("transfusao")})
+            for (const auto &c : casos)
+                QTest::addRow("%s: %s", qPrintable(leitor), c.tag)
+                    << leitor << (qstrcmp(c.ini, "on") == 0 ? on : QString::fromLatin1(c.ini))
+                    << QString::fromLatin1(c.lido) << c.achada;
     }
-    void fractionationReaderTakesTheScannedIdentification()
+    void readersTakeTheScannedIdentification()
     {
+        QFETCH(QString, leitor);
         QFETCH(QString, ini);
         QFETCH(QString, lido);
         QFETCH(bool, achada);
@@ -189,22 +209,63 @@ private slots:
         TestEnv env;
         env.writeIni(iniIsbt(env, ini));
         env.startDM();
-        bolsaPronta(100901);
-        TfrmMenuPrincipal menu(false);
-        auto *w = qobject_cast<TfrmFracionamento *>(abreDoMenu(menu, QStringLiteral("Fracionamento - Rotina 1"), {18}));
-        QVERIFY(w);
+        const BolsaPronta b = bolsaPronta(100901);
         MessageRecorder rec;
-        if (achada)
-            rec.expect(MsgKind::Confirma, QStringLiteral("Atenção! Fracionamento já lançado para Bolsa nº [100901].\r"
-                                                         "Deseja Re-Imprimir Etiquetas?"), false);
-        else
-            rec.expect(MsgKind::Aviso);
-        w->NBolsa->setFocus();
-        w->NBolsa->selectAll();
-        digita(w->NBolsa, lido);
-        QTest::keyClick(w->NBolsa, Qt::Key_Return);
+        if (leitor == QLatin1String("fracionamento")) {
+            TfrmMenuPrincipal menu(false);
+            auto *w = qobject_cast<TfrmFracionamento *>(abreDoMenu(menu, QStringLiteral("Fracionamento - Rotina 1"), {18}));
+            QVERIFY(w);
+            if (achada)
+                rec.expect(MsgKind::Confirma, QStringLiteral("Atenção! Fracionamento já lançado para Bolsa nº [100901].\r"
+                                                             "Deseja Re-Imprimir Etiquetas?"), false);
+            else
+                rec.expect(MsgKind::Aviso);
+            w->NBolsa->setFocus();
+            w->NBolsa->selectAll();
+            digita(w->NBolsa, lido);
+            QTest::keyClick(w->NBolsa, Qt::Key_Return);
+            CHECK_MESSAGES(rec);
+            w->close();
+            return;
+        }
+
+        // the unit released, out of storage and of the patient's group, on a pending record
+        exec(QStringLiteral("update ESTOQUE set SITUACAO = 'Liberada', LIBERACAO = 1, LIBERACAO2 = 1, "
+                            "ID_UND_TRANSF = :u, SAIDA_ESTOQUE = :saida, VALIDADE = :v where CODESTOQUE = :e"),
+             {{QStringLiteral("u"), DM->IdUnidadeTransfusional},
+              {QStringLiteral("saida"), QDateTime::currentDateTime().addSecs(-3600)},
+              {QStringLiteral("v"), QDateTime(QDate::currentDate().addDays(20), QTime(23, 59))},
+              {QStringLiteral("e"), b.produto}});
+        exec(QStringLiteral("update DOACOES set GRUPOSANGUINEO = :g, FATORRH = :rh where CONTROLE = :c"),
+             {{QStringLiteral("g"), int(kGrupoO)}, {QStringLiteral("rh"), int(kRhPositivo)},
+              {QStringLiteral("c"), b.doacao}});
+        const int paciente = auxtr::pessoa(QStringLiteral("JOSE LEITOR"), kGrupoO, kRhPositivo);
+        const int ficha = auxtr::transfusao(paciente);
+        DM->CodUsuarioLogado = 1;
+        auto *w = new TfrmTransfusoes;   // frees itself when closed
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w)); // leaving a field needs the focus of an active window
+        w->edtMatricula->setFocus();
+        QTest::keyClicks(w->edtMatricula, QString::number(paciente));
+        QTest::keyClick(w->edtMatricula, Qt::Key_F2);
+        QCOMPARE(w->codTransfusao(), ficha);
+        w->pages->setCurrentIndex(2);
+        QTest::mouseClick(w->btnIncluirProd, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->edtBolsaProduto);
+        QTest::keyClicks(w->edtBolsaProduto, QString::number(b.produto));
+        QTest::keyClick(w->edtBolsaProduto, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->edtBolsaColeta);
+        if (!achada)
+            rec.expect(MsgKind::Aviso, kMsgProdutoNaoEncontrado);
+        w->edtBolsaColeta->selectAll();
+        digita(w->edtBolsaColeta, lido);
+        QTest::keyClick(w->edtBolsaColeta, Qt::Key_Return); // leaving it checks the bag
         CHECK_MESSAGES(rec);
+        // a bag found shows its product, ready to be issued on the line
+        QCOMPARE(w->lblProduto->text().isEmpty(), !achada);
+        QTest::mouseClick(w->btnCancelarProd, Qt::LeftButton);   // the line is not issued
         w->close();
+        CHECK_MESSAGES(rec);
     }
 
     // Release routine 2 reads the release label's bag number: scanned as an identification
@@ -311,6 +372,65 @@ private slots:
         const QString png = pdfs.first().left(pdfs.first().size() - 4) + QStringLiteral("-1.png");
         QFile::remove(QDir::tempPath() + QStringLiteral("/cruorix-etiq-isbt-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
         QFile::copy(png, QDir::tempPath() + QStringLiteral("/cruorix-etiq-isbt-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+    }
+
+    // The collection label and the second sample's label, which the fractionation reader
+    // scans: with the setting on, the identification's barcode in place of the bare number's
+    // (the number itself stays printed), its text and check character beside it; off, or for
+    // a bag the identification cannot hold, the labels as they always were.
+    void collectionLabelsCarryTheIdentificationWhenTurnedOn_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("nBolsa");
+        QTest::addColumn<bool>("isbt");
+        const QString on = QStringLiteral("CodigoEstabelecimento=G1234\nISBT128=1\n");
+        QTest::newRow("off") << "CodigoEstabelecimento=G1234\n" << 100905 << false;
+        QTest::newRow("on") << on << 100905 << true;
+        QTest::newRow("on, a bag of seven digits") << on << 1000905 << false;
+    }
+    void collectionLabelsCarryTheIdentificationWhenTurnedOn()
+    {
+        QFETCH(QString, ini);
+        QFETCH(int, nBolsa);
+        QFETCH(bool, isbt);
+        TestEnv env;
+        env.writeIni(iniIsbt(env, ini));
+        env.startDM();
+        const BolsaPronta b = bolsaPronta(nBolsa);
+        exec(QStringLiteral("update DOACOES set DATACOL_2AMOSTRA = '2026-03-20' where CONTROLE = :c"),
+             {{QStringLiteral("c"), b.doacao}});
+        {
+            TEtiqColeta etiquetas;
+            QVERIFY(etiquetas.abre(b.doacao, 0));
+            MessageRecorder rec;
+            QVERIFY(etiquetas.imprime(QStringLiteral("EtiqColeta_ImunoLab")));
+            QVERIFY(etiquetas.imprime(QStringLiteral("EtiqColeta2")));
+            CHECK_MESSAGES(rec);
+        }
+        const QString bolsa = QString::number(nBolsa);
+        const QString dados = QStringLiteral("G123426") + bolsa;
+        for (const QString &modelo : {QStringLiteral("EtiqColeta_ImunoLab"), QStringLiteral("EtiqColeta2")}) {
+            const QStringList pdfs = impressos(env.printDir, modelo);
+            QCOMPARE(pdfs.size(), 1);
+            const QString texto = textoPdf(pdfs.first());
+            // the sample tubes keep their identifiers; the bag is read by its number or its identification
+            QStringList esperados {QStringLiteral("CODE-128:LAB") + bolsa,
+                                   QStringLiteral("CODE-128:") + dados + QStringLiteral("09"),
+                                   QStringLiteral("CODE-128:") + (isbt ? QLatin1Char('=') + dados + QStringLiteral("00") : bolsa)};
+            esperados.sort();
+            QCOMPARE(codigosPdf(pdfs.first()), esperados);
+            QVERIFY2(texto.contains(bolsa), qPrintable(texto));
+            if (isbt) {
+                const QChar verificador = isbt128::caractereVerificador(dados);
+                QVERIFY2(QRegularExpression(QStringLiteral("G1234 26 %1 00\\s+%2\\b").arg(bolsa, QString(verificador)))
+                             .match(texto).hasMatch(),
+                         qPrintable(texto));
+                QVERIFY2(texto.contains(QStringLiteral("ISBT 128")), qPrintable(texto));
+                QCOMPARE(numeroBolsaLido(QLatin1Char('=') + dados + QStringLiteral("00")), nBolsa);
+            } else {
+                QVERIFY2(!texto.contains(QStringLiteral("ISBT")), qPrintable(texto));
+            }
+        }
     }
 };
 
