@@ -2,8 +2,9 @@
 // query, and a reader file (.ENV) imported by "Importar Matrix" beside the same result lines
 // written by plain inserts, in the same run. The donations the import needs are made here and
 // removed at the end, so the database is left as it was found.
-//   bench_laboratorio DATABASE [BAGS]   (a database made by cruorix-admin init-db PATH --demo N;
-//                                        BAGS bags in the file, default 500)
+//   bench_laboratorio DATABASE [RESULTS]   (a database made by cruorix-admin init-db PATH --demo N;
+//                                          RESULTS result lines in the file, default 10,000: six
+//                                          exams a bag, each with its own CUTOFF and DO before its RES)
 #include "collection/ColetaBanco.h"
 #include "core/DataModule.h"
 #include "db/Query.h"
@@ -14,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -55,10 +58,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_laboratorio DATABASE [BAGS]\n");
+        std::fprintf(stderr, "usage: bench_laboratorio DATABASE [RESULTS]\n");
         return 2;
     }
-    const int bolsas = argc > 2 && atoi(argv[2]) > 0 ? atoi(argv[2]) : 500;
+    constexpr int kPorBolsa = int(std::size(kCodigos));
+    const int linhas = argc > 2 && atoi(argv[2]) > 0 ? atoi(argv[2]) : 10000;
+    const int bolsas = (linhas + kPorBolsa - 1) / kPorBolsa;
+    // exams of the i-th bag: all six, fewer on the last bag when the lines do not fill it
+    auto examesDaBolsa = [&](int i) { return std::min(kPorBolsa, linhas - i * kPorBolsa); };
     TDM dm;
     DM = &dm;
     dm.abre({QString::fromLocal8Bit(argv[1])});
@@ -99,30 +106,38 @@ int main(int argc, char **argv)
         QFile f(arquivo);
         if (!f.open(QIODevice::WriteOnly))
             return 1;
-        for (const auto &p : lidas) {
-            f.write(QStringLiteral("20%1\r\n").arg(p.second, 8).toLatin1());
-            for (const char *e : kExames)
+        for (int i = 0; i < bolsas; ++i) {
+            f.write(QStringLiteral("20%1\r\n").arg(lidas[i].second, 8).toLatin1());
+            for (int e = 0; e < examesDaBolsa(i); ++e)
                 f.write(QStringLiteral("21%1CUTOFF  0.300\r\n21%1DO      0.120\r\n21%1RES     NEG\r\n")
-                            .arg(QString::fromLatin1(e).leftJustified(8)).toLatin1());
+                            .arg(QString::fromLatin1(kExames[e]).leftJustified(8)).toLatin1());
         }
     }
-    const int linhas = bolsas * 6;
     t.start();
     const QString erro = ImportaArquivoMatrix(tr, arquivo, QDate::currentDate());
     const double importa = t.nsecsElapsed() / 1e6;
     if (!erro.isEmpty())
         std::printf("import refused: %s\n", qPrintable(erro));
+    // the file's donations were made one after another, before those of the plain inserts
+    db::Query escritas(tr, QStringLiteral("select count(*) from SorologiaResposta where CodDoacao between :a and :b"));
+    escritas.bind(QStringLiteral("a"), lidas.first().first).bind(QStringLiteral("b"), lidas.last().first).open();
+    const int importadas = escritas.value(0).toInt();
+    escritas.close();
+    if (importadas != linhas)
+        std::printf("import wrote %d result lines, not %d\n", importadas, linhas);
 
     t.start();
     {
         db::Query data(tr, QStringLiteral("update Doacoes set DataSorologia = current_date where Controle = :c"));
         db::Query ins(tr, QStringLiteral("insert into SorologiaResposta (CodSorologiaResposta, CodDoacao, CodSorologia, "
-                                         "Amostra, VlrDO, VlrCO, Resultado) values (:k, :c, :e, 1, 0.12, 0.3, 'Negativo')"));
-        for (const auto &p : brutas) {
-            data.bind(QStringLiteral("c"), p.first).exec();
-            for (int e : kCodigos)
+                                         "Amostra, VlrDO, VlrCO, Resultado) values (:k, :c, :e, 1, :vdo, :vco, :r)"));
+        for (int i = 0; i < bolsas; ++i) {
+            data.bind(QStringLiteral("c"), brutas[i].first).exec();
+            for (int e = 0; e < examesDaBolsa(i); ++e)
                 ins.bind(QStringLiteral("k"), tr.database().genId(QStringLiteral("CODSOROLOGIARESPOSTA"), tr))
-                    .bind(QStringLiteral("c"), p.first).bind(QStringLiteral("e"), e).exec();
+                    .bind(QStringLiteral("c"), brutas[i].first).bind(QStringLiteral("e"), kCodigos[e])
+                    .bind(QStringLiteral("vdo"), 0.12).bind(QStringLiteral("vco"), 0.3)
+                    .bind(QStringLiteral("r"), QStringLiteral("Não Reagente")).exec();
         }
         tr.commit();
     }
@@ -132,5 +147,5 @@ int main(int argc, char **argv)
 
     removeDoacoes(tr, lidas);
     removeDoacoes(tr, brutas);
-    return erro.isEmpty() ? 0 : 1;
+    return erro.isEmpty() && importadas == linhas ? 0 : 1;
 }

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 const QString kMsgBolsaJaLancada = QStringLiteral("Bolsa ja lançada anteriormente.");
 const QString kSubpastaImportados = QStringLiteral("Importados");
@@ -19,6 +21,13 @@ namespace {
 
 struct Recusa {
     QString texto;
+};
+
+// What the database holds of one bag of the file, read on the bag's first result line.
+struct BolsaArquivo {
+    QSet<int> controles; // donations with this bag number
+    QSet<int> exames;    // exams with a line in any sample, and those written from this file
+    bool datada = false; // serology date set by this file
 };
 
 } // namespace
@@ -32,53 +41,70 @@ QString ImportaArquivoMatrix(db::Transaction &tr, const QString &caminho, const 
     int bolsa = 0;
     try {
         db::WriteGuard g(tr);
-        // prepared once for the whole file
-        db::Query existe(tr, QStringLiteral(
-            "select first 1 1 from SorologiaResposta r join Doacoes d on d.Controle = r.CodDoacao "
-            "where d.NBolsa = :xNBolsa and r.CodSorologia = :xCodExame"));
-        db::Query doacao(tr, QStringLiteral("select Controle from Doacoes where NBolsa = :xNBolsa"));
-        db::Query exame(tr, QStringLiteral("select PercInconclusivo from Sorologia where CodSorologia = :xCodExame"));
+        // the exams and their grey zones, read once for the whole file
+        QHash<int, QVariant> percInconclusivo;
+        {
+            db::Query exames(tr, QStringLiteral("select CodSorologia, PercInconclusivo from Sorologia"));
+            for (exames.open(); !exames.eof(); exames.next())
+                percInconclusivo.insert(exames.value(0).toInt(), exames.value(1));
+        }
+        // prepared once for the whole file; the bag's donation and the exams already entered
+        // for it, in any sample, come in one query per bag
+        db::Query leBolsa(tr, QStringLiteral(
+            "select d.Controle, r.CodSorologia from Doacoes d "
+            "left join SorologiaResposta r on r.CodDoacao = d.Controle where d.NBolsa = :xNBolsa"));
         db::Query data(tr, QStringLiteral("update Doacoes set DataSorologia = :xData where Controle = :xControle"));
         db::Query ins(tr, QStringLiteral(
             "insert into SorologiaResposta (CodSorologiaResposta, CodDoacao, CodSorologia, Amostra, VlrDO, VlrCO, "
             "Resultado) values (:xCodigo, :xCodDoacao, :xCodExame, 1, :xVlrDO, :xVlrCO, :xResultado)"));
+        QHash<int, BolsaArquivo> bolsas;
         for (const ResultadoMatrix &res : leitura.resultados) {
             bolsa = res.nBolsa;
-            existe.bind(QStringLiteral("xNBolsa"), res.nBolsa).bind(QStringLiteral("xCodExame"), res.codExame).open();
-            if (!existe.eof())
+            auto it = bolsas.find(res.nBolsa);
+            if (it == bolsas.end()) {
+                BolsaArquivo b;
+                for (leBolsa.bind(QStringLiteral("xNBolsa"), res.nBolsa).open(); !leBolsa.eof(); leBolsa.next()) {
+                    b.controles.insert(leBolsa.value(0).toInt());
+                    if (!leBolsa.value(1).isNull())
+                        b.exames.insert(leBolsa.value(1).toInt());
+                }
+                leBolsa.close();
+                it = bolsas.insert(res.nBolsa, b);
+            }
+            BolsaArquivo &b = *it;
+            // already in the database, or earlier in this file
+            if (b.exames.contains(res.codExame))
                 throw Recusa {kMsgBolsaJaLancada};
-            existe.close();
-
-            doacao.bind(QStringLiteral("xNBolsa"), res.nBolsa).open();
-            if (doacao.eof())
+            if (b.controles.isEmpty())
                 throw Recusa {QStringLiteral("Bolsa não encontrada.")};
-            const int controle = doacao.value(0).toInt();
-            doacao.next();
             // two donations with one bag number: the result cannot be placed safely
-            if (!doacao.eof())
+            if (b.controles.size() > 1)
                 throw Recusa {QStringLiteral("Mais de uma doação com este número de bolsa.")};
-            doacao.close();
+            const int controle = *b.controles.cbegin();
 
-            exame.bind(QStringLiteral("xCodExame"), res.codExame).open();
-            if (exame.eof())
+            const auto exame = percInconclusivo.constFind(res.codExame);
+            if (exame == percInconclusivo.cend())
                 throw Recusa {QStringLiteral("Exame %1 não cadastrado.").arg(res.codExame)};
             ValoresLinha v;
             v.codExame = res.codExame;
             v.vlrDO = res.vlrDO;
             v.vlrCO = res.vlrCO;
-            v.percInconclusivo = exame.value(0);
-            exame.close();
+            v.percInconclusivo = *exame;
             const QString resultado = InterpretaResultado(v, res.nBolsa);
 
-            data.bind(QStringLiteral("xData"), dataSistema).bind(QStringLiteral("xControle"), controle).exec();
-            if (data.rowsAffected() != 1)
-                throw db::DbError::staleRow();
+            if (!b.datada) {
+                data.bind(QStringLiteral("xData"), dataSistema).bind(QStringLiteral("xControle"), controle).exec();
+                if (data.rowsAffected() != 1)
+                    throw db::DbError::staleRow();
+                b.datada = true;
+            }
 
             ins.bind(QStringLiteral("xCodigo"), tr.database().genId(QStringLiteral("CODSOROLOGIARESPOSTA"), tr));
             ins.bind(QStringLiteral("xCodDoacao"), controle).bind(QStringLiteral("xCodExame"), res.codExame);
             ins.bind(QStringLiteral("xVlrDO"), res.vlrDO).bind(QStringLiteral("xVlrCO"), res.vlrCO);
             ins.bind(QStringLiteral("xResultado"), resultado.isEmpty() ? QVariant() : QVariant(resultado));
             ins.exec();
+            b.exames.insert(res.codExame);
         }
         g.commit();
     } catch (const Recusa &e) {

@@ -104,6 +104,11 @@ private slots:
         QTest::newRow("bolsa lançada duas vezes") << matrix::amostra(100701) + matrix::exame("O_HCV", "0.3", "0.1")
                 + matrix::amostra(100702) + matrix::exame("O_HCV", "0.3", "0.1") + matrix::exame("O_HCV", "0.3", "0.2")
                                                   << "Erro: Bolsa ja lançada anteriormente. - Bolsa:[100702]  - Arquivo:[ruim.ENV]";
+        // the bag comes back later in the file with an exam it already had
+        QTest::newRow("bolsa repetida adiante") << matrix::amostra(100701) + matrix::exame("O_HCV", "0.3", "0.1")
+                + matrix::amostra(100702) + matrix::exame("O_HCV", "0.3", "0.1")
+                + matrix::amostra(100701) + matrix::exame("O_HBC", "0.3", "0.1") + matrix::exame("O_HCV", "0.3", "0.2")
+                                                << "Erro: Bolsa ja lançada anteriormente. - Bolsa:[100701]  - Arquivo:[ruim.ENV]";
         QTest::newRow("bolsa inexistente") << matrix::amostra(100701) + matrix::exame("O_HCV", "0.3", "0.1")
                 + matrix::amostra(999999) + matrix::exame("O_HCV", "0.3", "0.1")
                                            << "Erro: Bolsa não encontrada. - Bolsa:[999999]  - Arquivo:[ruim.ENV]";
