@@ -45,5 +45,5 @@ int foreignKeysOfSchema(const QString &dir = schemaDir());
 // What a database made by init-db must have and has not: procedures, the users
 // table and its administrator, every index active, every foreign key of the schema,
 // forced writes on, generators ahead of the keys and bag numbers they gave. Empty
-// when it is complete. Each item is a short English phrase.
+// when it is complete. Each item is a short phrase in Portuguese, as init-db prints it.
 QStringList missingInDatabase(db::Database &database, int expectedForeignKeys);

@@ -124,7 +124,7 @@ public:
     void row(const std::vector<V> &values)
     {
         if (int(values.size()) != m_count)
-            throw std::logic_error("demo: wrong number of values for " + m_table.toStdString());
+            throw std::logic_error("demo: número errado de valores para " + m_table.toStdString());
         Status s;
         try {
             ITransaction *tra = m_loader.transaction().handle();
@@ -171,7 +171,7 @@ private:
             if (v.t == V::Int)
                 b = QByteArray::number(v.i);
             if (unsigned(b.size()) > c.length)
-                throw std::runtime_error(QStringLiteral("%1.%2: value too long").arg(m_table, m_columns[index]).toStdString());
+                throw std::runtime_error(QStringLiteral("%1.%2: valor longo demais").arg(m_table, m_columns[index]).toStdString());
             if (c.type == SQL_VARYING) {
                 const quint16 len = quint16(b.size());
                 memcpy(p, &len, 2);
@@ -225,7 +225,7 @@ private:
             break;
         }
         default:
-            throw std::runtime_error(QStringLiteral("%1.%2: unsupported column type").arg(m_table, m_columns[index]).toStdString());
+            throw std::runtime_error(QStringLiteral("%1.%2: tipo de coluna não suportado").arg(m_table, m_columns[index]).toStdString());
         }
     }
 
@@ -340,7 +340,7 @@ std::vector<ChaveEstrangeira> chavesEstrangeiras(db::Transaction &tr)
     for (const Linha &l : linhas) {
         const QStringList cols = colunas(l.indice), refs = colunas(l.indiceRef);
         if (!valido({l.nome, l.tabela, l.tabelaRef}) || !valido(cols) || !valido(refs))
-            throw std::runtime_error("unexpected foreign key " + l.nome.toStdString());
+            throw std::runtime_error("chave estrangeira inesperada " + l.nome.toStdString());
         QString add = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 (%5)")
                           .arg(l.tabela, l.nome, cols.join(QStringLiteral(", ")), l.tabelaRef,
                                refs.join(QStringLiteral(", ")));
@@ -525,7 +525,7 @@ private:
     void avisar(const char *fase, qint64 feito, qint64 total)
     {
         if (m_progresso)
-            m_progresso(QString::fromLatin1(fase), feito, total);
+            m_progresso(QString::fromUtf8(fase), feito, total);
     }
     void lerSequencias();
     void gravarSequencias();
@@ -769,9 +769,9 @@ void Gerador::gerarPessoas()
             p.paciente ? S(m_rng.chance(0.6) ? "1" : "0") : N(), convenio > 0 ? I(convenio == 26 ? 1 : 2) : N(),
             S(cpfDe(cpf))});
         if ((i & 1023) == 1023)
-            avisar("Demo: persons", i + 1, m_n);
+            avisar("Demo: pessoas", i + 1, m_n);
     }
-    avisar("Demo: persons", m_n, m_n);
+    avisar("Demo: pessoas", m_n, m_n);
 }
 
 void Gerador::gerarCutOffs()
@@ -1528,29 +1528,29 @@ void Gerador::run()
             if (dia == m_hoje) quantas = std::max(quantas, 12);
             const bool campanha = (dia - m_inicio) % intervaloCampanha == intervaloCampanha / 2 && semana == 6;
             gerarDia(dia, quantas, campanha);
-            avisar("Demo: donations", std::min(m_doacoes, total - 1), total);
+            avisar("Demo: doações", std::min(m_doacoes, total - 1), total);
         }
-        avisar("Demo: donations", total, total);
+        avisar("Demo: doações", total, total);
         gravarSequencias();
         m_tr.commit();
         fecharInserts();
 
         qint64 feitos = 0;
         for (const QString &ix : std::as_const(indices)) {
-            avisar("Demo: indexes", feitos++, indices.size());
+            avisar("Demo: índices", feitos++, indices.size());
             m_db.executeImmediate(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(ix), m_tr);
             m_tr.commit();
         }
-        avisar("Demo: indexes", indices.size(), indices.size());
+        avisar("Demo: índices", indices.size(), indices.size());
         verificaInterrupcao();
         feitos = 0;
         for (const ChaveEstrangeira &c : chaves) {
-            avisar("Demo: foreign keys", feitos++, qint64(chaves.size()));
+            avisar("Demo: chaves estrangeiras", feitos++, qint64(chaves.size()));
             m_db.executeImmediate(c.add, m_tr);
             m_tr.commit();
             verificaInterrupcao();
         }
-        avisar("Demo: foreign keys", qint64(chaves.size()), qint64(chaves.size()));
+        avisar("Demo: chaves estrangeiras", qint64(chaves.size()), qint64(chaves.size()));
         // fresh selectivity for the optimizer
         QStringList todos;
         {
@@ -1561,11 +1561,11 @@ void Gerador::run()
         }
         feitos = 0;
         for (const QString &ix : std::as_const(todos)) {
-            avisar("Demo: statistics", feitos++, todos.size());
+            avisar("Demo: estatísticas", feitos++, todos.size());
             m_db.executeImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(ix), m_tr);
         }
         m_tr.commit();
-        avisar("Demo: statistics", todos.size(), todos.size());
+        avisar("Demo: estatísticas", todos.size(), todos.size());
     } catch (...) {
         m_tr.rollback();
         setForcedWrites(path, true);

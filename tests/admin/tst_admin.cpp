@@ -106,7 +106,7 @@ private slots:
         const QString db = path(QStringLiteral("demo-recusado.fdb"));
         const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db, QStringLiteral("--demo"), text});
         QCOMPARE(r.code, 2);
-        QVERIFY2(r.err.contains(QStringLiteral("--demo takes a whole number of persons from 0 to 10000000")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("--demo recebe um número inteiro de pessoas de 0 a 10000000")), qPrintable(r.err));
         QVERIFY(!QFile::exists(db));
         QVERIFY(!QFile::exists(db + QStringLiteral(".init-db.tmp")));
     }
@@ -117,7 +117,7 @@ private slots:
         const QString db = path(QStringLiteral("completo.fdb"));
         const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db, QStringLiteral("--demo"), QStringLiteral("300")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(r.out.contains(QStringLiteral("Created ")));
+        QVERIFY(r.out.contains(QStringLiteral("Criado %1 em ").arg(db)));
         QVERIFY(!r.err.contains(QLatin1Char('%'))); // no progress lines when the output is not a terminal
         QVERIFY(!QFile::exists(db + QStringLiteral(".init-db.tmp")));
         db::Database d(QStringLiteral("t"));
@@ -143,10 +143,11 @@ private slots:
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);
         const QString screen = QString::fromUtf8(p.readAll());
-        for (const char *fase : {"Schema", "Demo: persons", "Demo: donations", "Demo: indexes", "Demo: foreign keys", "Checking"})
-            QVERIFY2(screen.contains(QRegularExpression(QStringLiteral("%1 +100%").arg(QRegularExpression::escape(QLatin1String(fase))))),
+        for (const char *fase : {"Esquema", "Demo: pessoas", "Demo: doações", "Demo: índices", "Demo: chaves estrangeiras",
+                                 "Verificação"})
+            QVERIFY2(screen.contains(QRegularExpression(QStringLiteral("%1 +100%").arg(QRegularExpression::escape(QString::fromUtf8(fase))))),
                      qPrintable(screen.right(2000)));
-        QVERIFY(screen.contains(QRegularExpression(QStringLiteral("Demo: donations +[1-9][0-9]?%"))));
+        QVERIFY(screen.contains(QRegularExpression(QStringLiteral("Demo: doações +[1-9][0-9]?%"))));
     }
 
     // SIGTERM or SIGINT during the work: the program ends in a few seconds with a non-zero
@@ -198,7 +199,10 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 128 + sinal);
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("init-db interrompido (%1): %2 %3")
+                                     .arg(QLatin1String(sinal == SIGINT ? "SIGINT" : "SIGTERM"), db,
+                                          QLatin1String(existing ? "ficou como estava" : "não foi criado"))),
+                 qPrintable(err));
         QVERIFY(!QFile::exists(tmp));
         if (existing) {
             // the same database, whole
@@ -232,7 +236,7 @@ private slots:
         QVERIFY(QFile::exists(tmp));
         const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("Found %1, the unfinished database of an interrupted init-db: removing it.").arg(tmp)),
+        QVERIFY2(r.err.contains(QStringLiteral("Encontrado %1, o banco inacabado de um init-db interrompido: removendo-o.").arg(tmp)),
                  qPrintable(r.err));
         QVERIFY(!QFile::exists(tmp));
         db::Database d(QStringLiteral("t"));
@@ -261,10 +265,10 @@ private slots:
         }
         const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("%1 already exists but is incomplete (inactive indexes: IX_PACIENTEDOADOR_NOME_UPPER; "
-                                               "%2 of %3 foreign keys; forced writes off; generator CODUSUARIO at 0 behind "
-                                               "USUARIOS.CODUSUARIO at 1): the remains of an interrupted init-db? Use --force "
-                                               "to replace it").arg(db).arg(chaves - 1).arg(chaves)),
+        QVERIFY2(r.err.contains(QStringLiteral("%1 já existe, mas está incompleto (índices inativos: IX_PACIENTEDOADOR_NOME_UPPER; "
+                                               "%2 de %3 chaves estrangeiras; gravação forçada desligada; gerador CODUSUARIO "
+                                               "em 0, atrás de USUARIOS.CODUSUARIO em 1): restos de um init-db interrompido? "
+                                               "Use --force para substituí-lo").arg(db).arg(chaves - 1).arg(chaves)),
                  qPrintable(r.err));
         {
             db::Database d(QStringLiteral("t")); // left as it was
@@ -294,8 +298,8 @@ private slots:
             tr.commit();
             const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db, QStringLiteral("--force")});
             QCOMPARE(r.code, 1);
-            QVERIFY2(r.err.contains(QStringLiteral("%1 is open in another program (a workstation, a server or another tool): "
-                                                   "close it before replacing it. Nothing was changed.").arg(db)),
+            QVERIFY2(r.err.contains(QStringLiteral("%1 está aberto em outro programa (uma estação, um servidor ou outra "
+                                                   "ferramenta): feche-o antes de substituí-lo. Nada foi alterado.").arg(db)),
                      qPrintable(r.err));
             QVERIFY(!QFile::exists(db + QStringLiteral(".init-db.tmp")));
             // still the same database, still usable by its program
@@ -321,11 +325,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("exact") << "MotivoRejeicao" << 0 << "Wrote ";
-        QTest::newRow("lower case") << "motivorejeicao" << 0 << "Wrote ";
-        QTest::newRow("upper case") << "MOTIVOREJEICAO" << 0 << "Wrote ";
-        QTest::newRow("no data for it") << "CarteiraCarta" << 1 << "report CarteiraCarta: this command has no data for it";
-        QTest::newRow("no data, other case") << "etiqsangria" << 1 << "report etiqsangria: this command has no data for it";
+        QTest::newRow("exact") << "MotivoRejeicao" << 0 << "Gravado ";
+        QTest::newRow("lower case") << "motivorejeicao" << 0 << "Gravado ";
+        QTest::newRow("upper case") << "MOTIVOREJEICAO" << 0 << "Gravado ";
+        QTest::newRow("no data for it") << "CarteiraCarta" << 1 << "relatório CarteiraCarta: este comando não tem os dados dele";
+        QTest::newRow("no data, other case") << "etiqsangria" << 1 << "relatório etiqsangria: este comando não tem os dados dele";
     }
 
     void reportDataFoundLikeItsTemplate()
