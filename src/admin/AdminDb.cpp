@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <sodium.h>
 
 namespace {
 
@@ -98,6 +99,17 @@ void createDatabase(db::Database &database, const db::ConnectParams &params, con
     }
     if (progresso)
         progresso(QStringLiteral("Esquema"), total, total);
+}
+
+QString senhaAleatoria(int tamanho)
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("não há fonte de números aleatórios");
+    static const char letras[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString s;
+    for (int i = 0; i < tamanho; ++i)
+        s += QLatin1Char(letras[randombytes_uniform(sizeof letras - 1)]);
+    return s;
 }
 
 QString allPermissions()

@@ -36,6 +36,11 @@ void createDatabase(db::Database &database, const db::ConnectParams &params, con
 // The first administrator: user ADMIN, every menu permission, administrator.
 void createAdministrator(db::Database &database, const QString &password, const QString &scramblerKey);
 
+// A new password of 'tamanho' letters and digits from the system's random source (no
+// look-alike characters, nothing that needs quoting in SQL or an INI line). Throws
+// when there is no random source.
+QString senhaAleatoria(int tamanho);
+
 // Every menu tag, as a permission list ("0 |1 |... |59").
 QString allPermissions();
 

@@ -10,6 +10,7 @@
 // queues of the sectors.
 #include "Demo.h"
 #include "AdminDb.h"
+#include "core/Senha.h"
 #include "db/Query.h"
 
 #include <firebird/Interface.h>
@@ -514,9 +515,9 @@ struct Operadores {
 
 class Gerador {
 public:
-    Gerador(db::Database &database, int persons, Progresso progresso)
+    Gerador(db::Database &database, int persons, Progresso progresso, QString senhaColeta)
         : m_db(database), m_tr(database, QStringLiteral("demo")), m_load(database, m_tr), m_rng(20240611u),
-          m_n(persons), m_progresso(std::move(progresso))
+          m_n(persons), m_progresso(std::move(progresso)), m_senhaColeta(std::move(senhaColeta))
     {
     }
     void run();
@@ -555,6 +556,7 @@ private:
     Rng m_rng;
     int m_n;
     Progresso m_progresso;
+    QString m_senhaColeta;
     qint64 m_doacoes = 0; // donations written so far
     qint64 m_hoje = QDate::currentDate().toJulianDay();
     qint64 m_inicio = 0;
@@ -607,12 +609,13 @@ void Gerador::gravarSequencias()
 }
 
 // Staff of the sectors, the operators of the steps. They have no password and
-// cannot log in until the administrator gives them one.
+// cannot log in until the administrator gives them one; only the collection user
+// gets the one given, so that a donor can be seated in the demo.
 void Gerador::criarUsuarios()
 {
     struct U { const char *nome, *setor, *coleta; int *alvo; };
     const U lista[] = {{"RECEPCAO.DEMO", "Recepção", "N", &m_op.recepcao},
-        {"TRIAGEM.DEMO", "Triagem", "N", &m_op.triagem}, {"COLETA.DEMO", "Coleta", "S", &m_op.coleta},
+        {"TRIAGEM.DEMO", "Triagem", "N", &m_op.triagem}, {kUsuarioColetaDemo, "Coleta", "S", &m_op.coleta},
         {"IMUNO.DEMO", "Imunohematologia", "N", &m_op.imuno}, {"FRACIONA.DEMO", "Fracionamento", "N", &m_op.fraciona},
         {"SOROLOGIA.DEMO", "Sorologia", "N", &m_op.sorologia}, {"ESTOQUE.DEMO", "Outros", "N", &m_op.estoque},
         {"TRANSFUSAO1.DEMO", "Transfusional", "N", &m_op.transf1},
@@ -626,9 +629,11 @@ void Gerador::criarUsuarios()
             continue;
         }
         const int cod = int(m_db.genId(QStringLiteral("CODUSUARIO"), m_tr));
-        db::Query q(m_tr, QStringLiteral("INSERT INTO USUARIOS (CODUSUARIO, USUARIO, SETOR, ADMINISTRADOR, COLETA) "
-                                         "VALUES (:xCod, :xUsuario, :xSetor, 0, :xColeta)"));
+        const bool comSenha = u.alvo == &m_op.coleta && !m_senhaColeta.isEmpty();
+        db::Query q(m_tr, QStringLiteral("INSERT INTO USUARIOS (CODUSUARIO, USUARIO, SENHA, SETOR, ADMINISTRADOR, COLETA) "
+                                         "VALUES (:xCod, :xUsuario, :xSenha, :xSetor, 0, :xColeta)"));
         q.setParam(QStringLiteral("xCod"), cod);
+        q.setParam(QStringLiteral("xSenha"), comSenha ? QVariant(hashSenha(m_senhaColeta)) : QVariant());
         q.setParam(QStringLiteral("xUsuario"), QString::fromUtf8(u.nome));
         q.setParam(QStringLiteral("xSetor"), QString::fromUtf8(u.setor));
         q.setParam(QStringLiteral("xColeta"), QString::fromUtf8(u.coleta));
@@ -1576,10 +1581,10 @@ void Gerador::run()
 
 } // namespace
 
-void fillDemo(db::Database &database, int persons, const Progresso &progresso)
+void fillDemo(db::Database &database, int persons, const Progresso &progresso, const QString &senhaColeta)
 {
     if (persons <= 0)
         return;
-    Gerador g(database, persons, progresso);
+    Gerador g(database, persons, progresso, senhaColeta);
     g.run();
 }

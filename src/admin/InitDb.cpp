@@ -185,8 +185,33 @@ struct Pedido {
     bool force = false;
     int demo = 0;
     QString password;
+    QString senhaColeta;         // of the demo's collection user
+    bool senhaColetaGerada = false; // made here: shown once the database exists
     Configuracao cfg;
 };
+
+// The demo's collection user gets CRUORIX_COLETA_PASSWORD, else a new password that the
+// run shows once, at its end.
+void escolheSenhaColeta(Pedido &p)
+{
+    if (p.demo <= 0)
+        return;
+    p.senhaColeta = qEnvironmentVariable("CRUORIX_COLETA_PASSWORD");
+    if (p.senhaColeta.isEmpty()) {
+        p.senhaColeta = senhaAleatoria(10);
+        p.senhaColetaGerada = true;
+    }
+}
+
+// What the run made that only this run can tell: the generated password, on standard output.
+void contaSenhaGerada(const Pedido &p)
+{
+    if (!p.senhaColetaGerada)
+        return;
+    out() << "Usuário de coleta " << kUsuarioColetaDemo << ", senha " << p.senhaColeta
+          << " (mostrada só desta vez; guarde-a)\n";
+    out().flush();
+}
 
 // Schema, administrator, demo data; then forced writes on and the whole checked.
 void constroi(db::Database &database, db::ConnectParams params, const Pedido &p, Andamento &andamento,
@@ -215,7 +240,7 @@ void constroi(db::Database &database, db::ConnectParams params, const Pedido &p,
     createAdministrator(database, p.password, p.cfg.chaveEmbaralhamento);
     verificaInterrupcao();
     if (p.demo > 0) {
-        fillDemo(database, p.demo, progresso);
+        fillDemo(database, p.demo, progresso, p.senhaColeta);
         andamento.fim();
         out() << "Dados de demonstração: " << p.demo << " pessoas em " << t.elapsed() << " ms\n";
         out().flush();
@@ -326,6 +351,7 @@ int constroiLocal(const Pedido &p)
     }
     out() << "Criado " << alvo << " em " << t.elapsed() << " ms\n";
     out().flush();
+    contaSenhaGerada(p);
     return 0;
 }
 
@@ -369,6 +395,7 @@ int constroiRemoto(const Pedido &p)
     }
     out() << "Criado " << p.path << " em " << t.elapsed() << " ms\n";
     out().flush();
+    contaSenhaGerada(p);
     return 0;
 }
 
@@ -416,6 +443,12 @@ int runInitDbCommand(const QStringList &args)
     }
     if (const int s = Sinais::recebido())
         return 128 + s;
+    try {
+        escolheSenhaColeta(p);
+    } catch (const std::exception &e) {
+        err() << "init-db falhou: " << e.what() << "\n";
+        return 1;
+    }
     p.cfg = Configuracao::read(Configuracao::defaultIniPath());
     return db::Database::isRemotePath(p.path) ? constroiRemoto(p) : constroiLocal(p);
 }

@@ -1,4 +1,5 @@
 #include "ServerSetup.h"
+#include "AdminDb.h"
 #include "InitDb.h"
 #include "core/DataModule.h"
 #include "db/AttachRole.h"
@@ -30,16 +31,6 @@ int usage()
              "[--new-password]\n";
     err().flush();
     return 2;
-}
-
-// A password of letters and digits only, so that it goes into CREATE USER and an INI line as it is.
-QString novaSenha()
-{
-    static const char letras[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    QString s;
-    for (int i = 0; i < 24; ++i)
-        s += QLatin1Char(letras[randombytes_uniform(sizeof letras - 1)]);
-    return s;
 }
 
 QString aspas(QString nome)
@@ -214,7 +205,7 @@ int runServerSetupCommand(const QStringList &args)
         if (!existe || novaSenhaPedida) {
             senha = qEnvironmentVariable("CRUORIX_DB_PASSWORD");
             if (senha.isEmpty())
-                senha = novaSenha();
+                senha = senhaAleatoria(24); // letters and digits: into CREATE USER and the INI as it is
             database.executeImmediate((existe ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER "))
                                           + aspas(usuario) + QStringLiteral(" PASSWORD ") + literal(senha),
                                       tr);

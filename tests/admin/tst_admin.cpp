@@ -4,12 +4,15 @@
 // template and its data by one rule.
 #include "admin/AdminDb.h"
 #include "admin/InitDb.h"
+#include "core/DataModule.h"
+#include "core/Senha.h"
 #include "db/Query.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -27,6 +30,7 @@ QProcessEnvironment adminEnv(const QString &dir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CRUORIX_ADMIN_PASSWORD"), QStringLiteral("segredo"));
+    env.remove(QStringLiteral("CRUORIX_COLETA_PASSWORD"));
     env.insert(QStringLiteral("CRUORIX_INI"), dir + QStringLiteral("/nenhum.ini")); // defaults only
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
@@ -37,10 +41,14 @@ struct Result {
     QString out, err;
 };
 
-Result runAdmin(const QString &dir, const QStringList &args, int timeoutMs = 120000)
+Result runAdmin(const QString &dir, const QStringList &args, int timeoutMs = 120000,
+                const QHash<QString, QString> &extraEnv = {})
 {
     QProcess p;
-    p.setProcessEnvironment(adminEnv(dir));
+    QProcessEnvironment env = adminEnv(dir);
+    for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+        env.insert(it.key(), it.value());
+    p.setProcessEnvironment(env);
     p.start(admin(), args);
     Result r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -127,6 +135,53 @@ private slots:
         db::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM PACIENTEDOADOR"));
         q.open();
         QCOMPARE(q.value(0).toInt(), 300);
+    }
+
+    // The demo's collection user can log in (and so seat a donor): its password comes from
+    // CRUORIX_COLETA_PASSWORD, or is made by the run and shown once on its output; either
+    // way the database keeps only a hash. The rest of the staff have none.
+    void demoCollectionUserPassword_data()
+    {
+        QTest::addColumn<QString>("doAmbiente"); // CRUORIX_COLETA_PASSWORD; empty: not set
+        QTest::newRow("from the environment") << "cadeira-7";
+        QTest::newRow("generated and shown once") << "";
+    }
+
+    void demoCollectionUserPassword()
+    {
+        QFETCH(QString, doAmbiente);
+        const QString db = path(doAmbiente.isEmpty() ? QStringLiteral("coleta-gerada.fdb") : QStringLiteral("coleta-ambiente.fdb"));
+        QHash<QString, QString> extra;
+        if (!doAmbiente.isEmpty())
+            extra.insert(QStringLiteral("CRUORIX_COLETA_PASSWORD"), doAmbiente);
+        const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db, QStringLiteral("--demo"), QStringLiteral("20")},
+                                  120000, extra);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        static const QRegularExpression linha(QStringLiteral("^Usuário de coleta COLETA\\.DEMO, senha ([A-Za-z0-9]{10}) "
+                                                             "\\(mostrada só desta vez; guarde-a\\)$"),
+                                              QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = linha.match(r.out);
+        QString senha = doAmbiente;
+        if (doAmbiente.isEmpty()) {
+            QVERIFY2(m.hasMatch(), qPrintable(r.out));
+            senha = m.captured(1);
+            QCOMPARE(r.out.count(senha), 1);
+            QVERIFY(!r.err.contains(senha));
+        } else {
+            QVERIFY2(!m.hasMatch() && !r.out.contains(doAmbiente) && !r.err.contains(doAmbiente), qPrintable(r.out + r.err));
+        }
+        db::Database d(QStringLiteral("t"));
+        d.connect({db});
+        db::Transaction tr(d, QStringLiteral("t"));
+        db::Query q(tr, QStringLiteral("SELECT USUARIO, SENHA FROM USUARIOS WHERE USUARIO LIKE '%.DEMO' AND SENHA IS NOT NULL"));
+        q.open();
+        QVERIFY(!q.eof());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("COLETA.DEMO"));
+        const QString guardada = q.value(1).toString();
+        QVERIFY(isHashSenha(guardada));
+        QCOMPARE(verificaSenha(guardada, senha, kDefaultChaveEmbaralhamento), ResultadoSenha::Valida);
+        q.next();
+        QVERIFY(q.eof());
     }
 
     // On a terminal each phase shows its percentage.
