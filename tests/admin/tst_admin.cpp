@@ -256,7 +256,7 @@ private slots:
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(err.contains(QStringLiteral("init-db interrompido (%1): %2 %3")
                                      .arg(QLatin1String(sinal == SIGINT ? "SIGINT" : "SIGTERM"), db,
-                                          QLatin1String(existing ? "ficou como estava" : "não foi criado"))),
+                                          existing ? QStringLiteral("ficou como estava") : QStringLiteral("não foi criado"))),
                  qPrintable(err));
         QVERIFY(!QFile::exists(tmp));
         if (existing) {
