@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <sodium.h>
 
 namespace {
 
@@ -40,8 +41,8 @@ QString templatesDir()
 }
 
 Interrompido::Interrompido(int sinal)
-    : std::runtime_error(sinal == SIGINT ? "interrupted (SIGINT)" : sinal == SIGTERM ? "interrupted (SIGTERM)"
-                                                                                     : "interrupted"),
+    : std::runtime_error(sinal == SIGINT ? "interrompido (SIGINT)" : sinal == SIGTERM ? "interrompido (SIGTERM)"
+                                                                                      : "interrompido"),
       m_sinal(sinal)
 {
 }
@@ -65,12 +66,12 @@ QList<Script> readSchema(const QString &dir)
     const QDir d(dir);
     const QStringList files = d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
-        throw db::DbError(QStringLiteral("No schema scripts in %1").arg(dir));
+        throw db::DbError(QStringLiteral("Nenhum script do esquema em %1").arg(dir));
     QList<Script> out;
     for (const QString &f : files) {
         QFile file(d.filePath(f));
         if (!file.open(QIODevice::ReadOnly))
-            throw db::DbError(QStringLiteral("Cannot read %1").arg(file.fileName()));
+            throw db::DbError(QStringLiteral("Não foi possível ler %1").arg(file.fileName()));
         const QString text = QString::fromUtf8(file.readAll());
         out.append({f, text, db::splitScript(text)});
     }
@@ -92,12 +93,23 @@ void createDatabase(db::Database &database, const db::ConnectParams &params, con
         db::runScript(database, tr, s.text, s.file, [&] {
             ++feitos;
             if (progresso && (feitos % 8 == 0 || feitos == total))
-                progresso(QStringLiteral("Schema"), feitos, total);
+                progresso(QStringLiteral("Esquema"), feitos, total);
             verificaInterrupcao();
         });
     }
     if (progresso)
-        progresso(QStringLiteral("Schema"), total, total);
+        progresso(QStringLiteral("Esquema"), total, total);
+}
+
+QString senhaAleatoria(int tamanho)
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("não há fonte de números aleatórios");
+    static const char letras[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString s;
+    for (int i = 0; i < tamanho; ++i)
+        s += QLatin1Char(letras[randombytes_uniform(sizeof letras - 1)]);
+    return s;
 }
 
 QString allPermissions()
@@ -150,22 +162,22 @@ QStringList missingInDatabase(db::Database &database, int expectedForeignKeys)
         return l;
     };
     if (number(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")) == 0)
-        out << QStringLiteral("no stored procedures");
+        out << QStringLiteral("nenhum procedimento armazenado");
     if (number(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'USUARIOS'")) == 0)
-        out << QStringLiteral("no users table");
+        out << QStringLiteral("sem a tabela de usuários");
     else if (number(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE USUARIO = 'ADMIN'")) == 0)
-        out << QStringLiteral("no administrator ADMIN");
+        out << QStringLiteral("sem o administrador ADMIN");
     const QStringList inactive = names(QStringLiteral(
         "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
         "AND RDB$INDEX_INACTIVE = 1 ORDER BY 1"));
     if (!inactive.isEmpty())
-        out << QStringLiteral("inactive indexes: %1").arg(inactive.join(QStringLiteral(", ")));
+        out << QStringLiteral("índices inativos: %1").arg(inactive.join(QStringLiteral(", ")));
     const qint64 fks = number(QStringLiteral(
         "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"));
     if (expectedForeignKeys >= 0 && fks < expectedForeignKeys)
-        out << QStringLiteral("%1 of %2 foreign keys").arg(fks).arg(expectedForeignKeys);
+        out << QStringLiteral("%1 de %2 chaves estrangeiras").arg(fks).arg(expectedForeignKeys);
     if (number(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) != 1)
-        out << QStringLiteral("forced writes off");
+        out << QStringLiteral("gravação forçada desligada");
     // each generator ahead of what it numbered (names from this fixed list only)
     struct Uso {
         const char *gerador, *tabela, *coluna;
@@ -190,7 +202,7 @@ QStringList missingInDatabase(db::Database &database, int expectedForeignKeys)
     for (const Uso &u : usos) {
         const QString g = QLatin1String(u.gerador), t = QLatin1String(u.tabela), c = QLatin1String(u.coluna);
         if (!geradores.contains(g)) {
-            out << QStringLiteral("no generator %1").arg(g);
+            out << QStringLiteral("sem o gerador %1").arg(g);
             continue;
         }
         if (!tabelas.contains(t))
@@ -198,7 +210,7 @@ QStringList missingInDatabase(db::Database &database, int expectedForeignKeys)
         const qint64 atual = number(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g));
         const qint64 maior = number(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(c, t));
         if (atual < maior)
-            out << QStringLiteral("generator %1 at %2 behind %3.%4 at %5").arg(g).arg(atual).arg(t, c).arg(maior);
+            out << QStringLiteral("gerador %1 em %2, atrás de %3.%4 em %5").arg(g).arg(atual).arg(t, c).arg(maior);
     }
     tr.rollback();
     return out;

@@ -36,6 +36,11 @@ void createDatabase(db::Database &database, const db::ConnectParams &params, con
 // The first administrator: user ADMIN, every menu permission, administrator.
 void createAdministrator(db::Database &database, const QString &password, const QString &scramblerKey);
 
+// A new password of 'tamanho' letters and digits from the system's random source (no
+// look-alike characters, nothing that needs quoting in SQL or an INI line). Throws
+// when there is no random source.
+QString senhaAleatoria(int tamanho);
+
 // Every menu tag, as a permission list ("0 |1 |... |59").
 QString allPermissions();
 
@@ -45,5 +50,5 @@ int foreignKeysOfSchema(const QString &dir = schemaDir());
 // What a database made by init-db must have and has not: procedures, the users
 // table and its administrator, every index active, every foreign key of the schema,
 // forced writes on, generators ahead of the keys and bag numbers they gave. Empty
-// when it is complete. Each item is a short English phrase.
+// when it is complete. Each item is a short phrase in Portuguese, as init-db prints it.
 QStringList missingInDatabase(db::Database &database, int expectedForeignKeys);

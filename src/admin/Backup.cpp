@@ -8,21 +8,21 @@ namespace {
 
 int usoBackup()
 {
-    std::cerr << "usage: cruorix-admin backup --database PATH --out FILE\n"
-                 "  backs the database up through the engine's services (for a server database the file\n"
-                 "  is a path on the server) and checks the copy by restoring it into a temporary\n"
-                 "  database and comparing the rows of every table; the login is the one of CRUORIX.INI\n"
-                 "  exit status 0: backed up and checked; 1: failed; 2: wrong arguments"
+    std::cerr << "uso: cruorix-admin backup --database CAMINHO --out ARQUIVO\n"
+                 "  faz a cópia de segurança do banco pelos serviços do motor (num banco de servidor o arquivo\n"
+                 "  é um caminho no servidor) e a confere restaurando-a num banco temporário e comparando as\n"
+                 "  linhas de cada tabela; o login é o do CRUORIX.INI\n"
+                 "  saída 0: cópia feita e conferida; 1: falhou; 2: argumentos errados"
               << std::endl;
     return 2;
 }
 
 int usoRestore()
 {
-    std::cerr << "usage: cruorix-admin restore FILE --database PATH [--force]\n"
-                 "  restores a backup made by cruorix-admin backup or by the \"Copia de Segurança\" window;\n"
-                 "  an existing database is replaced only with --force (and only when nobody is using it)\n"
-                 "  exit status 0: restored; 1: refused or failed, the destination left as it was; 2: wrong arguments"
+    std::cerr << "uso: cruorix-admin restore ARQUIVO --database CAMINHO [--force]\n"
+                 "  restaura uma cópia feita por cruorix-admin backup ou pela janela \"Copia de Segurança\";\n"
+                 "  um banco existente só é substituído com --force (e só quando ninguém o está usando)\n"
+                 "  saída 0: restaurado; 1: recusado ou falhou, o destino ficou como estava; 2: argumentos errados"
               << std::endl;
     return 2;
 }
@@ -33,7 +33,7 @@ db::ConnectParams parametros(const QString &database)
     return {database, cfg.usuarioBanco, cfg.senhaBanco};
 }
 
-// Progress on standard error: one line per table.
+// Progress on standard error: one line per table (the engine's own line, as it writes it).
 ProgressoCopia progressoNoConsole()
 {
     return [](const QString &etapa, int feitas, int total, const QString &linha) {
@@ -67,10 +67,10 @@ int runBackupCommand(const QStringList &args)
         std::cerr << r.erro.toStdString() << std::endl;
         return 1;
     }
-    std::cout << "backup written to " << out.toStdString() << " and checked: " << r.linhas.size() << " tables, "
-              << soma(r.linhas) << " rows" << std::endl;
+    std::cout << "cópia de segurança gravada em " << out.toStdString() << " e conferida: " << r.linhas.size()
+              << " tabelas, " << soma(r.linhas) << " linhas" << std::endl;
     if (!r.alteradasDurante.isEmpty())
-        std::cout << "tables written to during the backup (copied as they were when it started): "
+        std::cout << "tabelas alteradas durante a cópia (copiadas como estavam quando ela começou): "
                   << r.alteradasDurante.join(QStringLiteral(", ")).toStdString() << std::endl;
     return 0;
 }
@@ -97,7 +97,7 @@ int runRestoreCommand(const QStringList &args)
         std::cerr << t.toStdString() << std::endl;
         return 1;
     }
-    std::cout << "restored " << database.toStdString() << ": " << r.linhas.size() << " tables, " << soma(r.linhas)
-              << " rows" << std::endl;
+    std::cout << "restaurado " << database.toStdString() << ": " << r.linhas.size() << " tabelas, " << soma(r.linhas)
+              << " linhas" << std::endl;
     return 0;
 }

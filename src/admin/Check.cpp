@@ -145,7 +145,7 @@ int runCheckCommand(const QStringList &args)
                               {QStringLiteral("--matrix-folder"), [&](const QString &v) { pasta = v; return true; }}},
                              posicional);
     if (!ok || database.isEmpty() || !posicional.isEmpty()) {
-        err << "usage: cruorix-admin check --database PATH [--matrix-folder DIR]\n";
+        err << "uso: cruorix-admin check --database CAMINHO [--matrix-folder PASTA]\n";
         return 2;
     }
     QStringList achado;

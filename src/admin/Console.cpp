@@ -23,7 +23,7 @@ bool leOpcoes(const QStringList &args, const QHash<QString, std::function<bool(c
         } else if (posicional.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             posicional = a;
         } else {
-            std::cerr << "unknown argument: " << a.toStdString() << std::endl;
+            std::cerr << "argumento desconhecido: " << a.toStdString() << std::endl;
             return false;
         }
     }

@@ -10,6 +10,7 @@
 // queues of the sectors.
 #include "Demo.h"
 #include "AdminDb.h"
+#include "core/Senha.h"
 #include "db/Query.h"
 
 #include <firebird/Interface.h>
@@ -124,7 +125,7 @@ public:
     void row(const std::vector<V> &values)
     {
         if (int(values.size()) != m_count)
-            throw std::logic_error("demo: wrong number of values for " + m_table.toStdString());
+            throw std::logic_error("demo: número errado de valores para " + m_table.toStdString());
         Status s;
         try {
             ITransaction *tra = m_loader.transaction().handle();
@@ -171,7 +172,7 @@ private:
             if (v.t == V::Int)
                 b = QByteArray::number(v.i);
             if (unsigned(b.size()) > c.length)
-                throw std::runtime_error(QStringLiteral("%1.%2: value too long").arg(m_table, m_columns[index]).toStdString());
+                throw std::runtime_error(QStringLiteral("%1.%2: valor longo demais").arg(m_table, m_columns[index]).toStdString());
             if (c.type == SQL_VARYING) {
                 const quint16 len = quint16(b.size());
                 memcpy(p, &len, 2);
@@ -225,7 +226,7 @@ private:
             break;
         }
         default:
-            throw std::runtime_error(QStringLiteral("%1.%2: unsupported column type").arg(m_table, m_columns[index]).toStdString());
+            throw std::runtime_error(QStringLiteral("%1.%2: tipo de coluna não suportado").arg(m_table, m_columns[index]).toStdString());
         }
     }
 
@@ -340,7 +341,7 @@ std::vector<ChaveEstrangeira> chavesEstrangeiras(db::Transaction &tr)
     for (const Linha &l : linhas) {
         const QStringList cols = colunas(l.indice), refs = colunas(l.indiceRef);
         if (!valido({l.nome, l.tabela, l.tabelaRef}) || !valido(cols) || !valido(refs))
-            throw std::runtime_error("unexpected foreign key " + l.nome.toStdString());
+            throw std::runtime_error("chave estrangeira inesperada " + l.nome.toStdString());
         QString add = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 (%5)")
                           .arg(l.tabela, l.nome, cols.join(QStringLiteral(", ")), l.tabelaRef,
                                refs.join(QStringLiteral(", ")));
@@ -514,9 +515,9 @@ struct Operadores {
 
 class Gerador {
 public:
-    Gerador(db::Database &database, int persons, Progresso progresso)
+    Gerador(db::Database &database, int persons, Progresso progresso, QString senhaColeta)
         : m_db(database), m_tr(database, QStringLiteral("demo")), m_load(database, m_tr), m_rng(20240611u),
-          m_n(persons), m_progresso(std::move(progresso))
+          m_n(persons), m_progresso(std::move(progresso)), m_senhaColeta(std::move(senhaColeta))
     {
     }
     void run();
@@ -525,7 +526,7 @@ private:
     void avisar(const char *fase, qint64 feito, qint64 total)
     {
         if (m_progresso)
-            m_progresso(QString::fromLatin1(fase), feito, total);
+            m_progresso(QString::fromUtf8(fase), feito, total);
     }
     void lerSequencias();
     void gravarSequencias();
@@ -555,6 +556,7 @@ private:
     Rng m_rng;
     int m_n;
     Progresso m_progresso;
+    QString m_senhaColeta;
     qint64 m_doacoes = 0; // donations written so far
     qint64 m_hoje = QDate::currentDate().toJulianDay();
     qint64 m_inicio = 0;
@@ -607,12 +609,13 @@ void Gerador::gravarSequencias()
 }
 
 // Staff of the sectors, the operators of the steps. They have no password and
-// cannot log in until the administrator gives them one.
+// cannot log in until the administrator gives them one; only the collection user
+// gets the one given, so that a donor can be seated in the demo.
 void Gerador::criarUsuarios()
 {
     struct U { const char *nome, *setor, *coleta; int *alvo; };
     const U lista[] = {{"RECEPCAO.DEMO", "Recepção", "N", &m_op.recepcao},
-        {"TRIAGEM.DEMO", "Triagem", "N", &m_op.triagem}, {"COLETA.DEMO", "Coleta", "S", &m_op.coleta},
+        {"TRIAGEM.DEMO", "Triagem", "N", &m_op.triagem}, {kUsuarioColetaDemo, "Coleta", "S", &m_op.coleta},
         {"IMUNO.DEMO", "Imunohematologia", "N", &m_op.imuno}, {"FRACIONA.DEMO", "Fracionamento", "N", &m_op.fraciona},
         {"SOROLOGIA.DEMO", "Sorologia", "N", &m_op.sorologia}, {"ESTOQUE.DEMO", "Outros", "N", &m_op.estoque},
         {"TRANSFUSAO1.DEMO", "Transfusional", "N", &m_op.transf1},
@@ -626,9 +629,11 @@ void Gerador::criarUsuarios()
             continue;
         }
         const int cod = int(m_db.genId(QStringLiteral("CODUSUARIO"), m_tr));
-        db::Query q(m_tr, QStringLiteral("INSERT INTO USUARIOS (CODUSUARIO, USUARIO, SETOR, ADMINISTRADOR, COLETA) "
-                                         "VALUES (:xCod, :xUsuario, :xSetor, 0, :xColeta)"));
+        const bool comSenha = u.alvo == &m_op.coleta && !m_senhaColeta.isEmpty();
+        db::Query q(m_tr, QStringLiteral("INSERT INTO USUARIOS (CODUSUARIO, USUARIO, SENHA, SETOR, ADMINISTRADOR, COLETA) "
+                                         "VALUES (:xCod, :xUsuario, :xSenha, :xSetor, 0, :xColeta)"));
         q.setParam(QStringLiteral("xCod"), cod);
+        q.setParam(QStringLiteral("xSenha"), comSenha ? QVariant(hashSenha(m_senhaColeta)) : QVariant());
         q.setParam(QStringLiteral("xUsuario"), QString::fromUtf8(u.nome));
         q.setParam(QStringLiteral("xSetor"), QString::fromUtf8(u.setor));
         q.setParam(QStringLiteral("xColeta"), QString::fromUtf8(u.coleta));
@@ -769,9 +774,9 @@ void Gerador::gerarPessoas()
             p.paciente ? S(m_rng.chance(0.6) ? "1" : "0") : N(), convenio > 0 ? I(convenio == 26 ? 1 : 2) : N(),
             S(cpfDe(cpf))});
         if ((i & 1023) == 1023)
-            avisar("Demo: persons", i + 1, m_n);
+            avisar("Demo: pessoas", i + 1, m_n);
     }
-    avisar("Demo: persons", m_n, m_n);
+    avisar("Demo: pessoas", m_n, m_n);
 }
 
 void Gerador::gerarCutOffs()
@@ -1528,29 +1533,29 @@ void Gerador::run()
             if (dia == m_hoje) quantas = std::max(quantas, 12);
             const bool campanha = (dia - m_inicio) % intervaloCampanha == intervaloCampanha / 2 && semana == 6;
             gerarDia(dia, quantas, campanha);
-            avisar("Demo: donations", std::min(m_doacoes, total - 1), total);
+            avisar("Demo: doações", std::min(m_doacoes, total - 1), total);
         }
-        avisar("Demo: donations", total, total);
+        avisar("Demo: doações", total, total);
         gravarSequencias();
         m_tr.commit();
         fecharInserts();
 
         qint64 feitos = 0;
         for (const QString &ix : std::as_const(indices)) {
-            avisar("Demo: indexes", feitos++, indices.size());
+            avisar("Demo: índices", feitos++, indices.size());
             m_db.executeImmediate(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(ix), m_tr);
             m_tr.commit();
         }
-        avisar("Demo: indexes", indices.size(), indices.size());
+        avisar("Demo: índices", indices.size(), indices.size());
         verificaInterrupcao();
         feitos = 0;
         for (const ChaveEstrangeira &c : chaves) {
-            avisar("Demo: foreign keys", feitos++, qint64(chaves.size()));
+            avisar("Demo: chaves estrangeiras", feitos++, qint64(chaves.size()));
             m_db.executeImmediate(c.add, m_tr);
             m_tr.commit();
             verificaInterrupcao();
         }
-        avisar("Demo: foreign keys", qint64(chaves.size()), qint64(chaves.size()));
+        avisar("Demo: chaves estrangeiras", qint64(chaves.size()), qint64(chaves.size()));
         // fresh selectivity for the optimizer
         QStringList todos;
         {
@@ -1561,11 +1566,11 @@ void Gerador::run()
         }
         feitos = 0;
         for (const QString &ix : std::as_const(todos)) {
-            avisar("Demo: statistics", feitos++, todos.size());
+            avisar("Demo: estatísticas", feitos++, todos.size());
             m_db.executeImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(ix), m_tr);
         }
         m_tr.commit();
-        avisar("Demo: statistics", todos.size(), todos.size());
+        avisar("Demo: estatísticas", todos.size(), todos.size());
     } catch (...) {
         m_tr.rollback();
         setForcedWrites(path, true);
@@ -1576,10 +1581,10 @@ void Gerador::run()
 
 } // namespace
 
-void fillDemo(db::Database &database, int persons, const Progresso &progresso)
+void fillDemo(db::Database &database, int persons, const Progresso &progresso, const QString &senhaColeta)
 {
     if (persons <= 0)
         return;
-    Gerador g(database, persons, progresso);
+    Gerador g(database, persons, progresso, senhaColeta);
     g.run();
 }

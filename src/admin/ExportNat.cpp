@@ -15,13 +15,13 @@ constexpr int kMaxDias = 366;
 
 int usage()
 {
-    std::cerr << "usage: cruorix-admin export-nat --from DD/MM/YYYY --to DD/MM/YYYY --database PATH --out FILE "
-                 "[--user NAME]\n"
-                 "  writes the NAT export of the serology dates from --from to --to (at most "
+    std::cerr << "uso: cruorix-admin export-nat --from DD/MM/AAAA --to DD/MM/AAAA --database CAMINHO --out ARQUIVO "
+                 "[--user NOME]\n"
+                 "  grava num arquivo a exportação NAT das datas de sorologia de --from a --to (no máximo "
               << kMaxDias
-              << " days) into one file;\n"
-                 "  --user: the user named as operator in the header (default: none)\n"
-                 "  exit status 0: written; 1: nothing to export or failed, no file left; 2: wrong arguments"
+              << " dias);\n"
+                 "  --user: o usuário nomeado como operador no cabeçalho (padrão: nenhum)\n"
+                 "  saída 0: gravado; 1: nada a exportar ou falhou, nenhum arquivo deixado; 2: argumentos errados"
               << std::endl;
     return 2;
 }
@@ -48,11 +48,11 @@ int runExportNatCommand(const QStringList &args)
         return usage();
     const QDate d1 = leData(de), d2 = leData(ate);
     if (!d1.isValid() || !d2.isValid()) {
-        std::cerr << "dates are written DD/MM/YYYY: " << (d1.isValid() ? ate : de).toStdString() << std::endl;
+        std::cerr << "as datas são escritas DD/MM/AAAA: " << (d1.isValid() ? ate : de).toStdString() << std::endl;
         return 2;
     }
     if (d2 < d1 || d1.daysTo(d2) >= kMaxDias) {
-        std::cerr << "the period must go forward and hold at most " << kMaxDias << " days" << std::endl;
+        std::cerr << "o período deve ir para a frente e ter no máximo " << kMaxDias << " dias" << std::endl;
         return 2;
     }
     MensagensNaSaida saida;
@@ -67,7 +67,7 @@ int runExportNatCommand(const QStringList &args)
             db::Query q(dm.Transacao1, QStringLiteral("select USUARIO from USUARIOS where USUARIO = :xUsuario"));
             q.bind(QStringLiteral("xUsuario"), user.toUpper()).open();
             if (q.eof()) {
-                std::cerr << "no such user: " << user.toStdString() << std::endl;
+                std::cerr << "usuário não encontrado: " << user.toStdString() << std::endl;
                 ok = false;
                 rc = 2;
             } else {
@@ -83,7 +83,7 @@ int runExportNatCommand(const QStringList &args)
         dm.Transacao1.rollback();
         DM = nullptr;
     } catch (const std::exception &e) {
-        std::cerr << "export-nat failed: " << e.what() << std::endl;
+        std::cerr << "export-nat falhou: " << e.what() << std::endl;
         DM = nullptr;
         rc = 1;
     }

@@ -8,10 +8,10 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: cruorix-admin export-transfusion RECORD --database PATH --out FILE\n"
-                 "  writes the export file of a finished transfusion record (the window's \"Exportar p/ Smart\");\n"
-                 "  the entity code is CodigoEntidade of [Instalacao] in CRUORIX.INI\n"
-                 "  exit status 0: file written; 1: refused or failed, no file written; 2: wrong arguments"
+    std::cerr << "uso: cruorix-admin export-transfusion REGISTRO --database CAMINHO --out ARQUIVO\n"
+                 "  grava o arquivo de exportação de uma transfusão finalizada (o \"Exportar p/ Smart\" da janela);\n"
+                 "  o código da entidade é CodigoEntidade de [Instalacao] no CRUORIX.INI\n"
+                 "  saída 0: arquivo gravado; 1: recusado ou falhou, nenhum arquivo gravado; 2: argumentos errados"
               << std::endl;
     return 2;
 }
@@ -46,7 +46,7 @@ int runExportTransfusionCommand(const QStringList &args)
         }
         DM = nullptr;
     } catch (const std::exception &e) {
-        std::cerr << "export-transfusion failed: " << e.what() << std::endl;
+        std::cerr << "export-transfusion falhou: " << e.what() << std::endl;
         DM = nullptr;
         rc = 1;
     }

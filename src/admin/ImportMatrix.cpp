@@ -10,11 +10,13 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: cruorix-admin import-matrix --database PATH [--folder DIR]\n"
-                 "  imports every reader file (*.ENV) of the folder (docs/arquivo-matrix.md), each whole or not at all;\n"
-                 "  imported files move to the subfolder Importados, refused ones stay;\n"
-                 "  --folder: default Caminho of [ImportarMatrix] in CRUORIX.INI\n"
-                 "  exit status 0: every file imported; 1: a file refused or the import failed; 2: wrong arguments"
+    std::cerr << "uso: cruorix-admin import-env [PASTA] --database CAMINHO\n"
+                 "  importa cada arquivo da leitora (*.ENV) da pasta (docs/arquivo-matrix.md), inteiro ou nada;\n"
+                 "  os importados vão para a subpasta Importados, os recusados ficam onde estão;\n"
+                 "  sem PASTA: Caminho de [ImportarMatrix] no CRUORIX.INI\n"
+                 "  o nome antigo continua valendo: cruorix-admin import-matrix --database CAMINHO [--folder PASTA]\n"
+                 "  saída 0: todos os arquivos importados; 1: um arquivo recusado ou a importação falhou;\n"
+                 "  2: argumentos errados"
               << std::endl;
     return 2;
 }
@@ -23,43 +25,40 @@ int usage()
 
 int runImportMatrixCommand(const QStringList &args)
 {
-    QString database, folder;
+    QString database, folder, posicional;
     bool temPasta = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--database")) {
-            database = next();
-        } else if (a == QLatin1String("--folder")) {
-            folder = next();
-            temPasta = true;
-        } else {
-            std::cerr << "unknown argument: " << a.toStdString() << std::endl;
-            return usage();
-        }
-    }
-    if (database.isEmpty() || (temPasta && folder.isEmpty()))
+    const bool lido = leOpcoes(args,
+                               {{QStringLiteral("--database"), [&](const QString &v) { database = v; return true; }},
+                                {QStringLiteral("--folder"), [&](const QString &v) {
+                                     folder = v;
+                                     temPasta = true;
+                                     return true;
+                                 }}},
+                               posicional);
+    // the folder is given once, as the argument or after --folder
+    if (!lido || database.isEmpty() || (temPasta && (folder.isEmpty() || !posicional.isEmpty())))
         return usage();
+    if (!posicional.isEmpty()) {
+        folder = posicional;
+        temPasta = true;
+    }
     MensagensNaSaida saida;
     MessageService *anterior = setMessageService(&saida);
     int rc = 1;
     try {
-        const Configuracao cfg = Configuracao::read(Configuracao::defaultIniPath());
+        TDM dm;
+        const Configuracao cfg = abreBancoDoComando(dm, database);
         if (!temPasta)
             folder = cfg.caminhoImportarMatrix;
         if (!QFileInfo(folder).isDir()) {
-            std::cerr << "not a folder: " << folder.toStdString() << std::endl;
+            std::cerr << "não é uma pasta: " << folder.toStdString() << std::endl;
             rc = 2;
         } else {
-            TDM dm;
-            DM = &dm;
-            dm.config = cfg;
-            dm.abre({database, cfg.usuarioBanco, cfg.senhaBanco});
             rc = ImportaPastaMatrix(dm.Transacao4, folder, dm.DataSistema).ok() ? 0 : 1;
-            DM = nullptr;
         }
+        DM = nullptr;
     } catch (const std::exception &e) {
-        std::cerr << "import-matrix failed: " << e.what() << std::endl;
+        std::cerr << "import-env falhou: " << e.what() << std::endl;
         DM = nullptr;
         rc = 1;
     }

@@ -8,10 +8,12 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: cruorix-admin import-serology FILE --sample 1|2 --database PATH\n"
-                 "  imports an analyser's serology run (docs/arquivo-analisador.md) for the first or second sample;\n"
-                 "  the laboratory unit code is CodigoLaboratorio of [Instalacao] in CRUORIX.INI\n"
-                 "  exit status 0: imported; 1: refused or stopped, nothing written; 2: wrong arguments"
+    std::cerr << "uso: cruorix-admin import-xml ARQUIVO --sample 1|2 --database CAMINHO\n"
+                 "  importa a corrida de sorologia de um analisador (docs/arquivo-analisador.md) da primeira ou\n"
+                 "  da segunda amostra; o código da unidade do laboratório é CodigoLaboratorio de [Instalacao]\n"
+                 "  no CRUORIX.INI\n"
+                 "  o nome antigo continua valendo: cruorix-admin import-serology ARQUIVO --sample 1|2 --database CAMINHO\n"
+                 "  saída 0: importado; 1: recusado ou interrompido, nada gravado; 2: argumentos errados"
               << std::endl;
     return 2;
 }
@@ -21,38 +23,26 @@ int usage()
 int runImportSerologyCommand(const QStringList &args)
 {
     QString file, database, sample;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--database"))
-            database = next();
-        else if (a == QLatin1String("--sample"))
-            sample = next();
-        else if (file.isEmpty() && !a.startsWith(QLatin1String("--")))
-            file = a;
-        else {
-            std::cerr << "unknown argument: " << a.toStdString() << std::endl;
-            return usage();
-        }
-    }
-    if (file.isEmpty() || database.isEmpty() || (sample != QLatin1String("1") && sample != QLatin1String("2")))
+    const bool lido = leOpcoes(args,
+                               {{QStringLiteral("--database"), [&](const QString &v) { database = v; return true; }},
+                                {QStringLiteral("--sample"), [&](const QString &v) { sample = v; return true; }}},
+                               file);
+    if (!lido || file.isEmpty() || database.isEmpty()
+        || (sample != QLatin1String("1") && sample != QLatin1String("2")))
         return usage();
     MensagensNaSaida saida;
     MessageService *anterior = setMessageService(&saida);
     int rc = 1;
     try {
-        const Configuracao cfg = Configuracao::read(Configuracao::defaultIniPath());
         TDM dm;
-        DM = &dm;
-        dm.config = cfg;
-        dm.abre({database, cfg.usuarioBanco, cfg.senhaBanco});
+        const Configuracao cfg = abreBancoDoComando(dm, database);
         ParametrosImportacaoSorologia p;
         p.codigoUnidade = cfg.codigoLaboratorio;
         p.amostra = sample.toInt();
         rc = ImportaSorologia(dm.Transacao4, file, p) ? 0 : 1;
         DM = nullptr;
     } catch (const std::exception &e) {
-        std::cerr << "import-serology failed: " << e.what() << std::endl;
+        std::cerr << "import-xml falhou: " << e.what() << std::endl;
         DM = nullptr;
         rc = 1;
     }

@@ -10,11 +10,11 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
-                 "  imports an analyser's typing results (docs/arquivo-analisador.md) into the database;\n"
-                 "  the laboratory unit code is CodigoLaboratorio of [Instalacao] in CRUORIX.INI;\n"
-                 "  --user: the user stamped as typist and receiver (default: none, code 0)\n"
-                 "  exit status 0: imported; 1: refused or failed, nothing written; 2: wrong arguments"
+    std::cerr << "uso: cruorix-admin import-typing ARQUIVO --database CAMINHO [--user NOME]\n"
+                 "  importa no banco as tipagens de um arquivo do analisador (docs/arquivo-analisador.md);\n"
+                 "  o código da unidade do laboratório é CodigoLaboratorio de [Instalacao] no CRUORIX.INI;\n"
+                 "  --user: o usuário registrado como quem tipou e recebeu (padrão: nenhum, código 0)\n"
+                 "  saída 0: importado; 1: recusado ou falhou, nada gravado; 2: argumentos errados"
               << std::endl;
     return 2;
 }
@@ -43,7 +43,7 @@ int runImportTypingCommand(const QStringList &args)
             db::Query q(dm.Transacao1, QStringLiteral("select CODUSUARIO from USUARIOS where USUARIO = :xUsuario"));
             q.bind(QStringLiteral("xUsuario"), user.toUpper()).open();
             if (q.eof()) {
-                std::cerr << "no such user: " << user.toStdString() << std::endl;
+                std::cerr << "usuário não encontrado: " << user.toStdString() << std::endl;
                 ok = false;
                 rc = 2;
             } else {
@@ -60,7 +60,7 @@ int runImportTypingCommand(const QStringList &args)
         }
         DM = nullptr;
     } catch (const std::exception &e) {
-        std::cerr << "import-typing failed: " << e.what() << std::endl;
+        std::cerr << "import-typing falhou: " << e.what() << std::endl;
         DM = nullptr;
         rc = 1;
     }

@@ -58,7 +58,8 @@ public:
         if (pct == m_pct)
             return;
         m_pct = pct;
-        std::fprintf(stderr, "\r%-20s %3d%%", fase.toLocal8Bit().constData(), pct);
+        // padded by characters, not bytes: the phases have accented letters
+        std::fprintf(stderr, "\r%s %3d%%", fase.leftJustified(26).toLocal8Bit().constData(), pct);
         std::fflush(stderr);
     }
     void fim()
@@ -78,7 +79,7 @@ private:
 
 int usage()
 {
-    err() << "usage: cruorix-admin init-db PATH [--force] [--demo N]\n";
+    err() << "uso: cruorix-admin init-db CAMINHO [--force] [--demo N]\n";
     err().flush();
     return 2;
 }
@@ -121,16 +122,16 @@ bool adminPassword(QString &password)
     if (!password.isEmpty())
         return true;
     if (!isatty(STDIN_FILENO)) {
-        err() << "CRUORIX_ADMIN_PASSWORD is not set and there is no terminal to ask for the password\n";
+        err() << "CRUORIX_ADMIN_PASSWORD não está definida e não há terminal para pedir a senha\n";
         return false;
     }
     for (int tries = 0; tries < 3 && !Sinais::recebido(); ++tries) {
-        password = askPassword(QStringLiteral("Password for ADMIN: "));
+        password = askPassword(QStringLiteral("Senha do ADMIN: "));
         if (password.isEmpty())
             continue;
-        if (askPassword(QStringLiteral("Again: ")) == password)
+        if (askPassword(QStringLiteral("Repita a senha: ")) == password)
             return true;
-        err() << "The passwords differ.\n";
+        err() << "As senhas não conferem.\n";
     }
     return false;
 }
@@ -184,8 +185,33 @@ struct Pedido {
     bool force = false;
     int demo = 0;
     QString password;
+    QString senhaColeta;         // of the demo's collection user
+    bool senhaColetaGerada = false; // made here: shown once the database exists
     Configuracao cfg;
 };
+
+// The demo's collection user gets CRUORIX_COLETA_PASSWORD, else a new password that the
+// run shows once, at its end.
+void escolheSenhaColeta(Pedido &p)
+{
+    if (p.demo <= 0)
+        return;
+    p.senhaColeta = qEnvironmentVariable("CRUORIX_COLETA_PASSWORD");
+    if (p.senhaColeta.isEmpty()) {
+        p.senhaColeta = senhaAleatoria(10);
+        p.senhaColetaGerada = true;
+    }
+}
+
+// What the run made that only this run can tell: the generated password, on standard output.
+void contaSenhaGerada(const Pedido &p)
+{
+    if (!p.senhaColetaGerada)
+        return;
+    out() << "Usuário de coleta " << kUsuarioColetaDemo << ", senha " << p.senhaColeta
+          << " (mostrada só desta vez; guarde-a)\n";
+    out().flush();
+}
 
 // Schema, administrator, demo data; then forced writes on and the whole checked.
 void constroi(db::Database &database, db::ConnectParams params, const Pedido &p, Andamento &andamento,
@@ -214,20 +240,20 @@ void constroi(db::Database &database, db::ConnectParams params, const Pedido &p,
     createAdministrator(database, p.password, p.cfg.chaveEmbaralhamento);
     verificaInterrupcao();
     if (p.demo > 0) {
-        fillDemo(database, p.demo, progresso);
+        fillDemo(database, p.demo, progresso, p.senhaColeta);
         andamento.fim();
-        out() << "Demo data: " << p.demo << " persons in " << t.elapsed() << " ms\n";
+        out() << "Dados de demonstração: " << p.demo << " pessoas em " << t.elapsed() << " ms\n";
         out().flush();
     }
     verificaInterrupcao();
-    andamento(QStringLiteral("Checking"), 0, 1);
+    andamento(QStringLiteral("Verificação"), 0, 1);
     database.disconnect();
     params.forcedWrites = 1;
     database.connect(params);
     const QStringList faltas = missingInDatabase(database, chaves);
     if (!faltas.isEmpty())
-        throw std::runtime_error("the new database is not complete: " + faltas.join(QStringLiteral("; ")).toStdString());
-    andamento(QStringLiteral("Checking"), 1, 1);
+        throw std::runtime_error("o banco novo não está completo: " + faltas.join(QStringLiteral("; ")).toStdString());
+    andamento(QStringLiteral("Verificação"), 1, 1);
     andamento.fim();
     verificaInterrupcao();
 }
@@ -240,7 +266,7 @@ int constroiLocal(const Pedido &p)
     const QString temp = alvo + QStringLiteral(".init-db.tmp");
     db::ConnectParams base {alvo, p.cfg.usuarioBanco, p.cfg.senhaBanco};
     if (!QDir().mkpath(pasta)) {
-        err() << "Cannot create the folder " << pasta << "\n";
+        err() << "Não foi possível criar a pasta " << pasta << "\n";
         return 1;
     }
 
@@ -249,13 +275,13 @@ int constroiLocal(const Pedido &p)
         db::ConnectParams t = base;
         t.path = temp;
         if (examina(t, false).estado == Achado::EmUso) {
-            err() << temp << " is in use: another init-db is building " << alvo << ". Nothing was changed.\n";
+            err() << temp << " está em uso: outro init-db está construindo " << alvo << ". Nada foi alterado.\n";
             return 1;
         }
-        err() << "Found " << temp << ", the unfinished database of an interrupted init-db: removing it.\n";
+        err() << "Encontrado " << temp << ", o banco inacabado de um init-db interrompido: removendo-o.\n";
         err().flush();
         if (!QFile::remove(temp)) {
-            err() << "Cannot remove " << temp << "\n";
+            err() << "Não foi possível remover " << temp << "\n";
             return 1;
         }
     }
@@ -266,23 +292,23 @@ int constroiLocal(const Pedido &p)
     if (existia) {
         const Achado a = examina(base, !p.force, p.force ? &guarda : nullptr);
         if (a.estado == Achado::EmUso) {
-            err() << alvo << " is open in another program (a workstation, a server or another tool): "
-                  << (p.force ? "close it before replacing it. " : "") << "Nothing was changed.\n";
+            err() << alvo << " está aberto em outro programa (uma estação, um servidor ou outra ferramenta): "
+                  << (p.force ? "feche-o antes de substituí-lo. " : "") << "Nada foi alterado.\n";
             return 1;
         }
         if (!p.force) {
             if (a.estado == Achado::Incompleto)
-                err() << alvo << " already exists but is incomplete (" << a.faltas.join(QStringLiteral("; "))
-                      << "): the remains of an interrupted init-db? Use --force to replace it\n";
+                err() << alvo << " já existe, mas está incompleto (" << a.faltas.join(QStringLiteral("; "))
+                      << "): restos de um init-db interrompido? Use --force para substituí-lo\n";
             else if (a.estado == Achado::NaoAbre)
-                err() << alvo << " already exists and does not open as a database (" << a.motivo
-                      << "); use --force to replace it\n";
+                err() << alvo << " já existe e não abre como banco de dados (" << a.motivo
+                      << "); use --force para substituí-lo\n";
             else
-                err() << alvo << " already exists (use --force to replace it)\n";
+                err() << alvo << " já existe (use --force para substituí-lo)\n";
             return 1;
         }
         if (a.estado == Achado::NaoAbre)
-            err() << alvo << " does not open as a database (" << a.motivo << "); replacing it\n";
+            err() << alvo << " não abre como banco de dados (" << a.motivo << "); substituindo-o\n";
     }
 
     Andamento andamento;
@@ -297,17 +323,17 @@ int constroiLocal(const Pedido &p)
             database.disconnect();
         }
         if (!syncFile(temp, false))
-            throw std::runtime_error("cannot write " + temp.toStdString() + " to disk");
+            throw std::runtime_error("não foi possível gravar " + temp.toStdString() + " no disco");
         verificaInterrupcao();
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(alvo).constData()) != 0)
-            throw std::runtime_error("cannot rename " + temp.toStdString() + " to " + alvo.toStdString() + ": "
-                                     + std::strerror(errno));
+            throw std::runtime_error("não foi possível renomear " + temp.toStdString() + " para " + alvo.toStdString()
+                                     + ": " + std::strerror(errno));
         syncFile(pasta, true);
         guarda.disconnect(); // the file it held was replaced
     } catch (const Interrompido &i) {
         andamento.fim();
         QFile::remove(temp);
-        err() << "init-db " << i.what() << ": " << alvo << (existia ? " was left as it was" : " was not created")
+        err() << "init-db " << i.what() << ": " << alvo << (existia ? " ficou como estava" : " não foi criado")
               << "\n";
         return statusFor(i);
     } catch (const std::exception &e) {
@@ -316,15 +342,16 @@ int constroiLocal(const Pedido &p)
         if (const int s = Sinais::recebido()) {
             // the signal came while the client's own handler was still in place: it cut the attachment
             err() << "init-db " << Interrompido(s).what() << ": " << alvo
-                  << (existia ? " was left as it was" : " was not created") << "\n";
+                  << (existia ? " ficou como estava" : " não foi criado") << "\n";
             return 128 + s;
         }
-        err() << "init-db failed: " << e.what() << "\n"
-              << alvo << (existia ? " was left as it was" : " was not created") << "\n";
+        err() << "init-db falhou: " << e.what() << "\n"
+              << alvo << (existia ? " ficou como estava" : " não foi criado") << "\n";
         return 1;
     }
-    out() << "Created " << alvo << " in " << t.elapsed() << " ms\n";
+    out() << "Criado " << alvo << " em " << t.elapsed() << " ms\n";
     out().flush();
+    contaSenhaGerada(p);
     return 0;
 }
 
@@ -353,21 +380,22 @@ int constroiRemoto(const Pedido &p)
         andamento.fim();
         if (criado)
             descarta();
-        err() << "init-db " << i.what() << ": " << p.path << " was not created\n";
+        err() << "init-db " << i.what() << ": " << p.path << " não foi criado\n";
         return statusFor(i);
     } catch (const std::exception &e) {
         andamento.fim();
         if (criado)
             descarta();
         if (const int s = Sinais::recebido()) {
-            err() << "init-db " << Interrompido(s).what() << ": " << p.path << " was not created\n";
+            err() << "init-db " << Interrompido(s).what() << ": " << p.path << " não foi criado\n";
             return 128 + s;
         }
-        err() << "init-db failed: " << e.what() << "\n";
+        err() << "init-db falhou: " << e.what() << "\n";
         return 1;
     }
-    out() << "Created " << p.path << " in " << t.elapsed() << " ms\n";
+    out() << "Criado " << p.path << " em " << t.elapsed() << " ms\n";
     out().flush();
+    contaSenhaGerada(p);
     return 0;
 }
 
@@ -396,7 +424,7 @@ int runInitDbCommand(const QStringList &args)
             const QString n = args[++i];
             p.demo = parseDemoPersons(n);
             if (p.demo < 0) {
-                err() << "--demo takes a whole number of persons from 0 to " << kMaxDemoPersons << ", not \"" << n
+                err() << "--demo recebe um número inteiro de pessoas de 0 a " << kMaxDemoPersons << ", não \"" << n
                       << "\"\n";
                 return 2;
             }
@@ -415,6 +443,12 @@ int runInitDbCommand(const QStringList &args)
     }
     if (const int s = Sinais::recebido())
         return 128 + s;
+    try {
+        escolheSenhaColeta(p);
+    } catch (const std::exception &e) {
+        err() << "init-db falhou: " << e.what() << "\n";
+        return 1;
+    }
     p.cfg = Configuracao::read(Configuracao::defaultIniPath());
     return db::Database::isRemotePath(p.path) ? constroiRemoto(p) : constroiLocal(p);
 }

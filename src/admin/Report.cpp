@@ -23,7 +23,7 @@ static int runCatalogReport(TDMRel &rel, const Relatorio &r, const QString &mode
             for (const FiltroRelatorio &fl : r.filtros())
                 nomes << fl.chave << fl.chave2;
             nomes.removeAll(QString());
-            std::cerr << erro.toStdString() << " (filters of " << modelo.toStdString() << ": "
+            std::cerr << erro.toStdString() << " (filtros de " << modelo.toStdString() << ": "
                       << nomes.join(QStringLiteral(", ")).toStdString() << ")" << std::endl;
             return 2;
         }
@@ -38,7 +38,7 @@ static int runCatalogReport(TDMRel &rel, const Relatorio &r, const QString &mode
     }
     switch (res) {
     case ResultadoRelatorio::Impresso:
-        std::cout << "Wrote " << out.toStdString() << " (" << rel.Relatorio.lastPageCount() << " pages)" << std::endl;
+        std::cout << "Gravado " << out.toStdString() << " (" << rel.Relatorio.lastPageCount() << " páginas)" << std::endl;
         return 0;
     case ResultadoRelatorio::SemDados:
         return 3; // the panel's message is on stderr; no file
@@ -62,7 +62,7 @@ int runReportCommand(const QStringList &args)
                               {QStringLiteral("--param"), [&](const QString &kv) {
                                    const int eq = kv.indexOf(QLatin1Char('='));
                                    if (eq <= 0) {
-                                       std::cerr << "--param takes name=value" << std::endl;
+                                       std::cerr << "--param recebe nome=valor" << std::endl;
                                        return false;
                                    }
                                    params.insert(kv.left(eq).toLower(), kv.mid(eq + 1));
@@ -72,12 +72,12 @@ int runReportCommand(const QStringList &args)
     if (!lido)
         return 2;
     if (name.isEmpty() || database.isEmpty() || out.isEmpty()) {
-        std::cerr << "usage: cruorix-admin report NAME --database PATH --out FILE.pdf [--param name=value]... "
-                     "[--templates DIR]" << std::endl;
+        std::cerr << "uso: cruorix-admin report NOME --database CAMINHO --out ARQUIVO.pdf [--param nome=valor]... "
+                     "[--templates PASTA]" << std::endl;
         return 2;
     }
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.'))) {
-        std::cerr << "a report is named without a folder: use --templates DIR" << std::endl;
+        std::cerr << "um relatório é nomeado sem a pasta: use --templates PASTA" << std::endl;
         return 2;
     }
     MensagensNoConsole console(std::cerr);
@@ -117,7 +117,7 @@ int runReportCommand(const QStringList &args)
             QStringList todos = fontes;
             for (const EntradaPainel &e : paineisRelatorio())
                 todos << e.cria()->modelos();
-            std::cerr << "report " << name.toStdString() << ": this command has no data for it (it prints "
+            std::cerr << "relatório " << name.toStdString() << ": este comando não tem os dados dele (imprime "
                       << todos.join(QStringLiteral(", ")).toStdString() << ")" << std::endl;
             ready = false;
         } else if (ready && fonte == QLatin1String("MotivoRejeicao")) {
@@ -129,7 +129,7 @@ int runReportCommand(const QStringList &args)
             filtro.codDoacao = params.value(QStringLiteral("xcoddoacao")).toInt();
             ready = doador > 0 && rel.fichaCadastral.abre(filtro);
             if (!ready)
-                std::cerr << "FichaCadastral needs --param xCodDoador=N of an existing person" << std::endl;
+                std::cerr << "FichaCadastral precisa de --param xCodDoador=N de uma pessoa cadastrada" << std::endl;
         }
         if (ready && Sinais::recebido() == 0 && rel.Relatorio.exportToFile(out)) {
             if (const int s = Sinais::recebido()) {
@@ -138,7 +138,7 @@ int runReportCommand(const QStringList &args)
                     QFile::remove(f);
                 rc = 128 + s;
             } else {
-                std::cout << "Wrote " << out.toStdString() << " (" << rel.Relatorio.lastPageCount() << " pages)"
+                std::cout << "Gravado " << out.toStdString() << " (" << rel.Relatorio.lastPageCount() << " páginas)"
                           << std::endl;
                 rc = 0;
             }
@@ -148,7 +148,7 @@ int runReportCommand(const QStringList &args)
         DMRel = nullptr;
         DM = nullptr;
     } catch (const std::exception &e) {
-        std::cerr << "report failed: " << e.what() << std::endl;
+        std::cerr << "report falhou: " << e.what() << std::endl;
         DM = nullptr;
     }
     setMessageService(previous);

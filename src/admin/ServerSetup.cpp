@@ -1,4 +1,5 @@
 #include "ServerSetup.h"
+#include "AdminDb.h"
 #include "InitDb.h"
 #include "core/DataModule.h"
 #include "db/AttachRole.h"
@@ -26,20 +27,10 @@ QTextStream &out()
 
 int usage()
 {
-    err() << "usage: cruorix-admin server-setup --database HOST[/PORT]:PATH [--user NAME] [--host NAME] "
+    err() << "uso: cruorix-admin server-setup --database SERVIDOR[/PORTA]:CAMINHO [--user NOME] [--host NOME] "
              "[--new-password]\n";
     err().flush();
     return 2;
-}
-
-// A password of letters and digits only, so that it goes into CREATE USER and an INI line as it is.
-QString novaSenha()
-{
-    static const char letras[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    QString s;
-    for (int i = 0; i < 24; ++i)
-        s += QLatin1Char(letras[randombytes_uniform(sizeof letras - 1)]);
-    return s;
 }
 
 QString aspas(QString nome)
@@ -130,23 +121,23 @@ int runServerSetupCommand(const QStringList &args)
     if (caminho.isEmpty())
         return usage();
     if (!db::Database::isRemotePath(caminho)) {
-        err() << "server-setup prepares a database on a server: give it as HOST[/PORT]:PATH "
-                 "(on the server itself: localhost:" << caminho << ")\n";
+        err() << "server-setup prepara um banco num servidor: informe-o como SERVIDOR[/PORTA]:CAMINHO "
+                 "(no próprio servidor: localhost:" << caminho << ")\n";
         return 2;
     }
     static const QRegularExpression nomeValido(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
     usuario = usuario.toUpper();
     if (!nomeValido.match(usuario).hasMatch() || usuario == QLatin1String("SYSDBA")) {
-        err() << "--user takes a name of letters, digits and _ (up to 31, not SYSDBA), not \"" << usuario << "\"\n";
+        err() << "--user recebe um nome de letras, dígitos e _ (até 31, não SYSDBA), não \"" << usuario << "\"\n";
         return 2;
     }
     static const QRegularExpression hostValido(QStringLiteral("^([A-Za-z0-9.\\-]+|\\[[0-9A-Fa-f:.]+\\])$"));
     if (!host.isEmpty() && !hostValido.match(host).hasMatch()) {
-        err() << "--host takes a host name or address, not \"" << host << "\"\n";
+        err() << "--host recebe o nome ou o endereço de um servidor, não \"" << host << "\"\n";
         return 2;
     }
     if (sodium_init() < 0) {
-        err() << "server-setup: no source of random numbers\n";
+        err() << "server-setup: não há fonte de números aleatórios\n";
         return 1;
     }
 
@@ -162,7 +153,7 @@ int runServerSetupCommand(const QStringList &args)
     } catch (const db::DbError &e) {
         if (e.hasCode(335544344L /* isc_io_error: no such file on the server */)) {
             // a database that is not there yet is created as init-db does
-            err() << "Creating " << caminho << "\n";
+            err() << "Criando " << caminho << "\n";
             err().flush();
             const int st = runInitDbCommand({caminho});
             if (st != 0)
@@ -170,11 +161,12 @@ int runServerSetupCommand(const QStringList &args)
             try {
                 database.connect(admin);
             } catch (const std::exception &e2) {
-                err() << "server-setup: cannot open " << caminho << ": " << e2.what() << "\n";
+                err() << "server-setup: não foi possível abrir " << caminho << ": " << e2.what() << "\n";
                 return 1;
             }
         } else {
-            err() << "server-setup: cannot open " << caminho << " as " << admin.user << ": " << e.what() << "\n";
+            err() << "server-setup: não foi possível abrir " << caminho << " como " << admin.user << ": " << e.what()
+                  << "\n";
             return 1;
         }
     }
@@ -202,7 +194,7 @@ int runServerSetupCommand(const QStringList &args)
             database.connect(admin);
         }
     } catch (const std::exception &e) {
-        err() << "server-setup: " << admin.user << " cannot administer " << caminho << ": " << e.what() << "\n";
+        err() << "server-setup: " << admin.user << " não pode administrar " << caminho << ": " << e.what() << "\n";
         return 1;
     }
 
@@ -213,7 +205,7 @@ int runServerSetupCommand(const QStringList &args)
         if (!existe || novaSenhaPedida) {
             senha = qEnvironmentVariable("CRUORIX_DB_PASSWORD");
             if (senha.isEmpty())
-                senha = novaSenha();
+                senha = senhaAleatoria(24); // letters and digits: into CREATE USER and the INI as it is
             database.executeImmediate((existe ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER "))
                                           + aspas(usuario) + QStringLiteral(" PASSWORD ") + literal(senha),
                                       tr);
@@ -222,7 +214,7 @@ int runServerSetupCommand(const QStringList &args)
             database.executeImmediate(g, tr);
         tr.commit();
     } catch (const std::exception &e) {
-        err() << "server-setup failed: " << e.what() << "\n";
+        err() << "server-setup falhou: " << e.what() << "\n";
         return 1;
     }
     database.disconnect();
@@ -231,7 +223,7 @@ int runServerSetupCommand(const QStringList &args)
           << "Caminho=" << (host.isEmpty() ? caminho : comOutroHost(caminho, host)) << "\n"
           << "Usuario=" << usuario << "\n";
     if (senha.isEmpty())
-        out() << "; Senha= the password " << usuario << " already had (unchanged; --new-password sets a new one)\n";
+        out() << "; Senha= a senha que " << usuario << " já tinha (mantida; --new-password define uma nova)\n";
     else
         out() << "Senha=" << senha << "\n";
     out().flush();

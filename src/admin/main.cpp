@@ -21,34 +21,39 @@ QTextStream err(stderr);
 
 int usage()
 {
-    err << "usage:\n"
-           "  cruorix-admin init-db PATH [--force] [--demo N]\n"
-           "      creates a database from the schema scripts, with the administrator ADMIN\n"
-           "      (password from CRUORIX_ADMIN_PASSWORD, or asked on the terminal); N demo persons,\n"
-           "      0 to 10000000; --force replaces a file that no other program has open\n"
-           "  cruorix-admin server-setup --database HOST[/PORT]:PATH [--user NAME] [--host NAME] [--new-password]\n"
-           "      on the server, as its administrator (ISC_USER, ISC_PASSWORD): creates the database when\n"
-           "      it is not there, its own database user (default CRUORIX) with the rights the program\n"
-           "      needs, and prints the [BancodeDados] lines of the workstations' CRUORIX.INI\n"
-           "  cruorix-admin report NAME --database PATH --out FILE [--param name=value]... [--templates DIR]\n"
-           "      renders a report template against a database (.pdf, .png, .xlsx, .csv, .html);\n"
-           "      the reports of the Relatorios window take their filters as parameters, e.g.\n"
-           "      report RelDoacoes --param d1=01/03/2026 --param d2=31/03/2026 (dates default as in\n"
-           "      the window); exit 3 when there is no data for them\n"
-           "  cruorix-admin import-typing FILE --database PATH [--user NAME]\n"
-           "  cruorix-admin import-matrix --database PATH [--folder DIR]\n"
-           "      imports the reader files (*.ENV) of the folder (default: [ImportarMatrix] Caminho of CRUORIX.INI)\n"
-           "  cruorix-admin import-serology FILE --sample 1|2 --database PATH\n"
-           "  cruorix-admin export-transfusion RECORD --database PATH --out FILE\n"
-           "      writes the export file of a finished transfusion record\n"
-           "  cruorix-admin backup --database PATH --out FILE\n"
-           "      backs the database up and checks the copy by restoring it into a temporary database\n"
-           "  cruorix-admin restore FILE --database PATH [--force]\n"
-           "      restores a backup; an existing database is replaced only with --force\n"
-           "  cruorix-admin export-nat --from DD/MM/YYYY --to DD/MM/YYYY --database PATH --out FILE [--user NAME]\n"
-           "      writes the NAT export file of the serology dates of the period\n"
-           "  cruorix-admin check --database PATH [--matrix-folder DIR]\n"
-           "      lists every step left half done (exit 0 when there is none)\n";
+    err << "uso:\n"
+           "  cruorix-admin init-db CAMINHO [--force] [--demo N]\n"
+           "      cria um banco a partir dos scripts do esquema, com o administrador ADMIN (senha de\n"
+           "      CRUORIX_ADMIN_PASSWORD, ou pedida no terminal); N pessoas de demonstração, de 0 a 10000000,\n"
+           "      e o usuário de coleta COLETA.DEMO (senha de CRUORIX_COLETA_PASSWORD, ou gerada e mostrada\n"
+           "      uma vez); --force substitui um arquivo que nenhum outro programa tenha aberto\n"
+           "  cruorix-admin server-setup --database SERVIDOR[/PORTA]:CAMINHO [--user NOME] [--host NOME] [--new-password]\n"
+           "      no servidor, como o seu administrador (ISC_USER, ISC_PASSWORD): cria o banco quando ainda\n"
+           "      não existe e o usuário de banco das estações (padrão CRUORIX) com os direitos de que o\n"
+           "      programa precisa, e mostra as linhas [BancodeDados] do CRUORIX.INI das estações\n"
+           "  cruorix-admin report NOME --database CAMINHO --out ARQUIVO [--param nome=valor]... [--templates PASTA]\n"
+           "      gera um relatório a partir do seu modelo (.pdf, .png, .xlsx, .csv, .html); os relatórios\n"
+           "      da janela Relatórios recebem os filtros como parâmetros, p. ex.\n"
+           "      report RelDoacoes --param d1=01/03/2026 --param d2=31/03/2026 (as datas omitidas começam\n"
+           "      como na janela); saída 3 quando não há dados para eles\n"
+           "  cruorix-admin import-typing ARQUIVO --database CAMINHO [--user NOME]\n"
+           "      importa as tipagens de um arquivo do analisador\n"
+           "  cruorix-admin import-env [PASTA] --database CAMINHO\n"
+           "      importa os arquivos da leitora (*.ENV) da pasta (padrão: Caminho de [ImportarMatrix] no\n"
+           "      CRUORIX.INI); o nome antigo continua valendo: import-matrix --database CAMINHO [--folder PASTA]\n"
+           "  cruorix-admin import-xml ARQUIVO --sample 1|2 --database CAMINHO\n"
+           "      importa a sorologia de um arquivo do analisador, da 1ª ou da 2ª amostra; o nome antigo\n"
+           "      continua valendo: import-serology\n"
+           "  cruorix-admin export-transfusion REGISTRO --database CAMINHO --out ARQUIVO\n"
+           "      grava o arquivo de exportação de uma transfusão finalizada\n"
+           "  cruorix-admin backup --database CAMINHO --out ARQUIVO\n"
+           "      faz a cópia de segurança do banco e a confere restaurando-a num banco temporário\n"
+           "  cruorix-admin restore ARQUIVO --database CAMINHO [--force]\n"
+           "      restaura uma cópia de segurança; um banco existente só é substituído com --force\n"
+           "  cruorix-admin export-nat --from DD/MM/AAAA --to DD/MM/AAAA --database CAMINHO --out ARQUIVO [--user NOME]\n"
+           "      grava o arquivo de exportação NAT das datas de sorologia do período\n"
+           "  cruorix-admin check --database CAMINHO [--matrix-folder PASTA]\n"
+           "      lista cada etapa deixada pela metade (saída 0 quando não há nenhuma)\n";
     err.flush();
     return 2;
 }
@@ -78,9 +83,10 @@ int main(int argc, char **argv)
         return runReportCommand(args);
     if (cmd == QLatin1String("import-typing"))
         return runImportTypingCommand(args);
-    if (cmd == QLatin1String("import-matrix"))
+    // import-matrix and import-serology: the older names, kept for the scripts that use them
+    if (cmd == QLatin1String("import-env") || cmd == QLatin1String("import-matrix"))
         return runImportMatrixCommand(args);
-    if (cmd == QLatin1String("import-serology"))
+    if (cmd == QLatin1String("import-xml") || cmd == QLatin1String("import-serology"))
         return runImportSerologyCommand(args);
     if (cmd == QLatin1String("export-transfusion"))
         return runExportTransfusionCommand(args);

@@ -74,21 +74,21 @@ QString prepareLockFolder(const QString &dir, uint uid)
 {
     const QByteArray path = QFile::encodeName(dir);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return QStringLiteral("Cannot create the database lock folder %1: %2").arg(dir, QString::fromLocal8Bit(strerror(errno)));
+        return QStringLiteral("Não foi possível criar a pasta de travas do banco %1: %2").arg(dir, QString::fromLocal8Bit(strerror(errno)));
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
-        return QStringLiteral("Cannot read the database lock folder %1: %2").arg(dir, QString::fromLocal8Bit(strerror(errno)));
+        return QStringLiteral("Não foi possível ler a pasta de travas do banco %1: %2").arg(dir, QString::fromLocal8Bit(strerror(errno)));
     if (!S_ISDIR(st.st_mode))
-        return QStringLiteral("The database lock folder %1 is not a folder; remove it or set FIREBIRD_LOCK").arg(dir);
+        return QStringLiteral("A pasta de travas do banco %1 não é uma pasta; remova-a ou defina FIREBIRD_LOCK").arg(dir);
     if (st.st_uid != uid)
-        return QStringLiteral("The database lock folder %1 belongs to another user (uid %2); remove it or set FIREBIRD_LOCK")
+        return QStringLiteral("A pasta de travas do banco %1 pertence a outro usuário (uid %2); remova-a ou defina FIREBIRD_LOCK")
             .arg(dir).arg(st.st_uid);
     if (st.st_mode & 022)
-        return QStringLiteral("The database lock folder %1 is open to other users (mode %2); it must be 0700")
+        return QStringLiteral("A pasta de travas do banco %1 está aberta a outros usuários (modo %2); ela deve ser 0700")
             .arg(dir, QString::number(st.st_mode & 07777, 8));
     // readable by others only (as earlier versions made it): nobody else could put anything inside
     if ((st.st_mode & 077) && ::chmod(path.constData(), 0700) != 0)
-        return QStringLiteral("Cannot close the database lock folder %1 to other users: %2")
+        return QStringLiteral("Não foi possível fechar a pasta de travas do banco %1 a outros usuários: %2")
             .arg(dir, QString::fromLocal8Bit(strerror(errno)));
     return QString();
 }

@@ -72,7 +72,7 @@ void runScript(Database &db, Transaction &tr, const QString &script, const QStri
             tr.commit();
         } catch (const DbError &e) {
             tr.rollback();
-            throw DbError(QStringLiteral("%1: %2\n-- statement:\n%3").arg(origin, e.text(), stmt.left(400)), e.codes());
+            throw DbError(QStringLiteral("%1: %2\n-- comando:\n%3").arg(origin, e.text(), stmt.left(400)), e.codes());
         }
         if (afterStatement)
             afterStatement();

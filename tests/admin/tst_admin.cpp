@@ -4,12 +4,15 @@
 // template and its data by one rule.
 #include "admin/AdminDb.h"
 #include "admin/InitDb.h"
+#include "core/DataModule.h"
+#include "core/Senha.h"
 #include "db/Query.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -27,6 +30,7 @@ QProcessEnvironment adminEnv(const QString &dir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CRUORIX_ADMIN_PASSWORD"), QStringLiteral("segredo"));
+    env.remove(QStringLiteral("CRUORIX_COLETA_PASSWORD"));
     env.insert(QStringLiteral("CRUORIX_INI"), dir + QStringLiteral("/nenhum.ini")); // defaults only
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
@@ -37,10 +41,14 @@ struct Result {
     QString out, err;
 };
 
-Result runAdmin(const QString &dir, const QStringList &args, int timeoutMs = 120000)
+Result runAdmin(const QString &dir, const QStringList &args, int timeoutMs = 120000,
+                const QHash<QString, QString> &extraEnv = {})
 {
     QProcess p;
-    p.setProcessEnvironment(adminEnv(dir));
+    QProcessEnvironment env = adminEnv(dir);
+    for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+        env.insert(it.key(), it.value());
+    p.setProcessEnvironment(env);
     p.start(admin(), args);
     Result r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -106,7 +114,7 @@ private slots:
         const QString db = path(QStringLiteral("demo-recusado.fdb"));
         const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db, QStringLiteral("--demo"), text});
         QCOMPARE(r.code, 2);
-        QVERIFY2(r.err.contains(QStringLiteral("--demo takes a whole number of persons from 0 to 10000000")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("--demo recebe um número inteiro de pessoas de 0 a 10000000")), qPrintable(r.err));
         QVERIFY(!QFile::exists(db));
         QVERIFY(!QFile::exists(db + QStringLiteral(".init-db.tmp")));
     }
@@ -117,7 +125,7 @@ private slots:
         const QString db = path(QStringLiteral("completo.fdb"));
         const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db, QStringLiteral("--demo"), QStringLiteral("300")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(r.out.contains(QStringLiteral("Created ")));
+        QVERIFY(r.out.contains(QStringLiteral("Criado %1 em ").arg(db)));
         QVERIFY(!r.err.contains(QLatin1Char('%'))); // no progress lines when the output is not a terminal
         QVERIFY(!QFile::exists(db + QStringLiteral(".init-db.tmp")));
         db::Database d(QStringLiteral("t"));
@@ -127,6 +135,53 @@ private slots:
         db::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM PACIENTEDOADOR"));
         q.open();
         QCOMPARE(q.value(0).toInt(), 300);
+    }
+
+    // The demo's collection user can log in (and so seat a donor): its password comes from
+    // CRUORIX_COLETA_PASSWORD, or is made by the run and shown once on its output; either
+    // way the database keeps only a hash. The rest of the staff have none.
+    void demoCollectionUserPassword_data()
+    {
+        QTest::addColumn<QString>("doAmbiente"); // CRUORIX_COLETA_PASSWORD; empty: not set
+        QTest::newRow("from the environment") << "cadeira-7";
+        QTest::newRow("generated and shown once") << "";
+    }
+
+    void demoCollectionUserPassword()
+    {
+        QFETCH(QString, doAmbiente);
+        const QString db = path(doAmbiente.isEmpty() ? QStringLiteral("coleta-gerada.fdb") : QStringLiteral("coleta-ambiente.fdb"));
+        QHash<QString, QString> extra;
+        if (!doAmbiente.isEmpty())
+            extra.insert(QStringLiteral("CRUORIX_COLETA_PASSWORD"), doAmbiente);
+        const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db, QStringLiteral("--demo"), QStringLiteral("20")},
+                                  120000, extra);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        static const QRegularExpression linha(QStringLiteral("^Usuário de coleta COLETA\\.DEMO, senha ([A-Za-z0-9]{10}) "
+                                                             "\\(mostrada só desta vez; guarde-a\\)$"),
+                                              QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = linha.match(r.out);
+        QString senha = doAmbiente;
+        if (doAmbiente.isEmpty()) {
+            QVERIFY2(m.hasMatch(), qPrintable(r.out));
+            senha = m.captured(1);
+            QCOMPARE(r.out.count(senha), 1);
+            QVERIFY(!r.err.contains(senha));
+        } else {
+            QVERIFY2(!m.hasMatch() && !r.out.contains(doAmbiente) && !r.err.contains(doAmbiente), qPrintable(r.out + r.err));
+        }
+        db::Database d(QStringLiteral("t"));
+        d.connect({db});
+        db::Transaction tr(d, QStringLiteral("t"));
+        db::Query q(tr, QStringLiteral("SELECT USUARIO, SENHA FROM USUARIOS WHERE USUARIO LIKE '%.DEMO' AND SENHA IS NOT NULL"));
+        q.open();
+        QVERIFY(!q.eof());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("COLETA.DEMO"));
+        const QString guardada = q.value(1).toString();
+        QVERIFY(isHashSenha(guardada));
+        QCOMPARE(verificaSenha(guardada, senha, kDefaultChaveEmbaralhamento), ResultadoSenha::Valida);
+        q.next();
+        QVERIFY(q.eof());
     }
 
     // On a terminal each phase shows its percentage.
@@ -143,10 +198,11 @@ private slots:
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);
         const QString screen = QString::fromUtf8(p.readAll());
-        for (const char *fase : {"Schema", "Demo: persons", "Demo: donations", "Demo: indexes", "Demo: foreign keys", "Checking"})
-            QVERIFY2(screen.contains(QRegularExpression(QStringLiteral("%1 +100%").arg(QRegularExpression::escape(QLatin1String(fase))))),
+        for (const char *fase : {"Esquema", "Demo: pessoas", "Demo: doações", "Demo: índices", "Demo: chaves estrangeiras",
+                                 "Verificação"})
+            QVERIFY2(screen.contains(QRegularExpression(QStringLiteral("%1 +100%").arg(QRegularExpression::escape(QString::fromUtf8(fase))))),
                      qPrintable(screen.right(2000)));
-        QVERIFY(screen.contains(QRegularExpression(QStringLiteral("Demo: donations +[1-9][0-9]?%"))));
+        QVERIFY(screen.contains(QRegularExpression(QStringLiteral("Demo: doações +[1-9][0-9]?%"))));
     }
 
     // SIGTERM or SIGINT during the work: the program ends in a few seconds with a non-zero
@@ -198,7 +254,10 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 128 + sinal);
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("init-db interrompido (%1): %2 %3")
+                                     .arg(QLatin1String(sinal == SIGINT ? "SIGINT" : "SIGTERM"), db,
+                                          existing ? QStringLiteral("ficou como estava") : QStringLiteral("não foi criado"))),
+                 qPrintable(err));
         QVERIFY(!QFile::exists(tmp));
         if (existing) {
             // the same database, whole
@@ -232,7 +291,7 @@ private slots:
         QVERIFY(QFile::exists(tmp));
         const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("Found %1, the unfinished database of an interrupted init-db: removing it.").arg(tmp)),
+        QVERIFY2(r.err.contains(QStringLiteral("Encontrado %1, o banco inacabado de um init-db interrompido: removendo-o.").arg(tmp)),
                  qPrintable(r.err));
         QVERIFY(!QFile::exists(tmp));
         db::Database d(QStringLiteral("t"));
@@ -261,10 +320,10 @@ private slots:
         }
         const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("%1 already exists but is incomplete (inactive indexes: IX_PACIENTEDOADOR_NOME_UPPER; "
-                                               "%2 of %3 foreign keys; forced writes off; generator CODUSUARIO at 0 behind "
-                                               "USUARIOS.CODUSUARIO at 1): the remains of an interrupted init-db? Use --force "
-                                               "to replace it").arg(db).arg(chaves - 1).arg(chaves)),
+        QVERIFY2(r.err.contains(QStringLiteral("%1 já existe, mas está incompleto (índices inativos: IX_PACIENTEDOADOR_NOME_UPPER; "
+                                               "%2 de %3 chaves estrangeiras; gravação forçada desligada; gerador CODUSUARIO "
+                                               "em 0, atrás de USUARIOS.CODUSUARIO em 1): restos de um init-db interrompido? "
+                                               "Use --force para substituí-lo").arg(db).arg(chaves - 1).arg(chaves)),
                  qPrintable(r.err));
         {
             db::Database d(QStringLiteral("t")); // left as it was
@@ -294,8 +353,8 @@ private slots:
             tr.commit();
             const Result r = runAdmin(m_dir.path(), {QStringLiteral("init-db"), db, QStringLiteral("--force")});
             QCOMPARE(r.code, 1);
-            QVERIFY2(r.err.contains(QStringLiteral("%1 is open in another program (a workstation, a server or another tool): "
-                                                   "close it before replacing it. Nothing was changed.").arg(db)),
+            QVERIFY2(r.err.contains(QStringLiteral("%1 está aberto em outro programa (uma estação, um servidor ou outra "
+                                                   "ferramenta): feche-o antes de substituí-lo. Nada foi alterado.").arg(db)),
                      qPrintable(r.err));
             QVERIFY(!QFile::exists(db + QStringLiteral(".init-db.tmp")));
             // still the same database, still usable by its program
@@ -321,11 +380,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("exact") << "MotivoRejeicao" << 0 << "Wrote ";
-        QTest::newRow("lower case") << "motivorejeicao" << 0 << "Wrote ";
-        QTest::newRow("upper case") << "MOTIVOREJEICAO" << 0 << "Wrote ";
-        QTest::newRow("no data for it") << "CarteiraCarta" << 1 << "report CarteiraCarta: this command has no data for it";
-        QTest::newRow("no data, other case") << "etiqsangria" << 1 << "report etiqsangria: this command has no data for it";
+        QTest::newRow("exact") << "MotivoRejeicao" << 0 << "Gravado ";
+        QTest::newRow("lower case") << "motivorejeicao" << 0 << "Gravado ";
+        QTest::newRow("upper case") << "MOTIVOREJEICAO" << 0 << "Gravado ";
+        QTest::newRow("no data for it") << "CarteiraCarta" << 1 << "relatório CarteiraCarta: este comando não tem os dados dele";
+        QTest::newRow("no data, other case") << "etiqsangria" << 1 << "relatório etiqsangria: este comando não tem os dados dele";
     }
 
     void reportDataFoundLikeItsTemplate()

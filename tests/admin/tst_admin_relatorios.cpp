@@ -102,15 +102,15 @@ private slots:
         QTest::addColumn<QString>("mensagem");      // on stdout or stderr
         QTest::addColumn<QStringList>("presentes"); // in the file written
         QTest::addColumn<QStringList>("ausentes");
-        QTest::newRow("periodo inicial") << QStringList{"RelDoacoes"} << 0 << "Wrote "
+        QTest::newRow("periodo inicial") << QStringList{"RelDoacoes"} << 0 << "Gravado "
                                          << QStringList{"ANA LISTA", "Período: @-37 à @-7"} << QStringList{"BRUNO FORA"};
-        QTest::newRow("periodo dado") << QStringList{"reldoacoes", "d1=@-45", "d2=@-30"} << 0 << "Wrote "
+        QTest::newRow("periodo dado") << QStringList{"reldoacoes", "d1=@-45", "d2=@-30"} << 0 << "Gravado "
                                       << QStringList{"BRUNO FORA", "Período: @-45 à @-30"} << QStringList{"ANA LISTA"};
         QTest::newRow("modelo e intervalo")
-            << QStringList{"BolsasColetadas2", "data=@-1", "b1=700106", "b2=700107"} << 0 << "Wrote "
+            << QStringList{"BolsasColetadas2", "data=@-1", "b1=700106", "b2=700107"} << 0 << "Gravado "
             << QStringList{"Sorologia", "Data Col.: @-1 - Entre as Bolsas 700106 e 700107", "700106", "700107"}
             << QStringList{"700105"};
-        QTest::newRow("autoclave") << QStringList{"BolsasAutoclavadas", "d1=@-4", "d2=@-2"} << 0 << "Wrote "
+        QTest::newRow("autoclave") << QStringList{"BolsasAutoclavadas", "d1=@-4", "d2=@-2"} << 0 << "Gravado "
                                    << QStringList{"700201", "700202"} << QStringList{"700203"};
         QTest::newRow("sem dados") << QStringList{"RelDoacoes", "d1=@-300", "d2=@-290"} << 3
                                    << "Não há dados para apresentar neste período!" << QStringList{} << QStringList{};

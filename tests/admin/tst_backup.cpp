@@ -87,7 +87,7 @@ private slots:
                                                 QStringLiteral("--out"), copia});
         QVERIFY2(b.code == 0, qPrintable(b.err));
         QVERIFY(QFile::exists(copia));
-        QVERIFY2(b.out.contains(QStringLiteral("checked: %1 tables").arg(original.size())), qPrintable(b.out));
+        QVERIFY2(b.out.contains(QStringLiteral("e conferida: %1 tabelas").arg(original.size())), qPrintable(b.out));
 
         const QString restaurado = env.dir + QStringLiteral("/restaurado.fdb");
         const Result r = runAdmin(env.iniPath, {QStringLiteral("restore"), copia, QStringLiteral("--database"), restaurado});

@@ -112,20 +112,20 @@ private slots:
                                    << 1 << "Não há dados para gerar arquivo de exp. gsm nat";
         QTest::newRow("bad date") << QStringList{QStringLiteral("--from"), QStringLiteral("2026-12-10"), QStringLiteral("--to"),
                                                  QStringLiteral("11/12/2026")}
-                                  << 2 << "DD/MM/YYYY";
+                                  << 2 << "as datas são escritas DD/MM/AAAA";
         QTest::newRow("no such day") << QStringList{QStringLiteral("--from"), QStringLiteral("31/11/2026"), QStringLiteral("--to"),
                                                     QStringLiteral("11/12/2026")}
-                                     << 2 << "DD/MM/YYYY";
+                                     << 2 << "as datas são escritas DD/MM/AAAA";
         QTest::newRow("backwards") << QStringList{QStringLiteral("--from"), QStringLiteral("11/12/2026"), QStringLiteral("--to"),
                                                   QStringLiteral("10/12/2026")}
-                                   << 2 << "period";
+                                   << 2 << "o período deve ir para a frente e ter no máximo 366 dias";
         QTest::newRow("over a year") << QStringList{QStringLiteral("--from"), QStringLiteral("01/01/2025"), QStringLiteral("--to"),
                                                     QStringLiteral("11/12/2026")}
-                                     << 2 << "period";
-        QTest::newRow("no --to") << QStringList{QStringLiteral("--from"), QStringLiteral("10/12/2026")} << 2 << "usage";
+                                     << 2 << "o período deve ir para a frente e ter no máximo 366 dias";
+        QTest::newRow("no --to") << QStringList{QStringLiteral("--from"), QStringLiteral("10/12/2026")} << 2 << "uso: cruorix-admin export-nat";
         QTest::newRow("unknown user") << QStringList{QStringLiteral("--from"), QStringLiteral("10/12/2026"), QStringLiteral("--to"),
                                                      QStringLiteral("11/12/2026"), QStringLiteral("--user"), QStringLiteral("NINGUEM")}
-                                      << 2 << "no such user";
+                                      << 2 << "usuário não encontrado: NINGUEM";
         QTest::newRow("folder not there") << QStringList{QStringLiteral("--from"), QStringLiteral("10/12/2026"), QStringLiteral("--to"),
                                                          QStringLiteral("11/12/2026"), QStringLiteral("--out"),
                                                          QStringLiteral("@/nao/existe/nat.txt")}

@@ -107,14 +107,14 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         QTest::newRow("local file") << QStringList{QStringLiteral("--database"), QStringLiteral("/tmp/x.fdb")}
-                                    << QStringLiteral("HOST[/PORT]:PATH");
+                                    << QStringLiteral("SERVIDOR[/PORTA]:CAMINHO");
         QTest::newRow("SYSDBA") << QStringList{QStringLiteral("--database"), QStringLiteral("srv:/x.fdb"), QStringLiteral("--user"), QStringLiteral("sysdba")}
-                                << QStringLiteral("--user takes");
+                                << QStringLiteral("--user recebe");
         QTest::newRow("quote in the user") << QStringList{QStringLiteral("--database"), QStringLiteral("srv:/x.fdb"), QStringLiteral("--user"), QStringLiteral("A\"B")}
-                                           << QStringLiteral("--user takes");
+                                           << QStringLiteral("--user recebe");
         QTest::newRow("odd host") << QStringList{QStringLiteral("--database"), QStringLiteral("srv:/x.fdb"), QStringLiteral("--host"), QStringLiteral("a b")}
-                                  << QStringLiteral("--host takes");
-        QTest::newRow("no database") << QStringList{QStringLiteral("--user"), QStringLiteral("X")} << QStringLiteral("usage:");
+                                  << QStringLiteral("--host recebe");
+        QTest::newRow("no database") << QStringList{QStringLiteral("--user"), QStringLiteral("X")} << QStringLiteral("uso:");
     }
 
     void refusesWrongArguments()
@@ -145,6 +145,7 @@ private slots:
         QCOMPARE(m.captured(2), m_user);
         const QString senha = m.captured(3);
         QVERIFY(!r.err.contains(senha)); // shown once, on the output only
+        QVERIFY2(r.err.contains(QStringLiteral("Criando %1\n").arg(m_path)), qPrintable(r.err)); // it was not there
 
         // the program, as a workstation, with the printed lines as its INI
         {
@@ -228,7 +229,10 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral("\nCaminho=bancodesangue%1\n").arg(m_path.mid(m_path.indexOf(QLatin1Char('/'))))),
                  qPrintable(r.out));
         QVERIFY(!r.out.contains(QLatin1String("\nSenha=")));
-        QVERIFY(!r.err.contains(QLatin1String("Creating")));
+        QVERIFY2(r.out.contains(QStringLiteral("\n; Senha= a senha que %1 já tinha (mantida; --new-password define uma nova)\n")
+                                    .arg(m_user)),
+                 qPrintable(r.out));
+        QVERIFY(!r.err.contains(QStringLiteral("Criando")));
         QCOMPARE(falhaDe(user, QStringLiteral("INSERT INTO NOVA_TABELA (X) VALUES (1)")), QString());
 
         // --new-password: the old one stops working, the printed one works

@@ -33,11 +33,11 @@ private slots:
         QTest::newRow("missing") << "missing" << 0 << "" << 0700;
         QTest::newRow("private") << "own" << 0700 << "" << 0700;
         QTest::newRow("readable by others") << "own" << 0755 << "" << 0700; // made by earlier versions: closed
-        QTest::newRow("writable by others") << "own" << 0777 << "is open to other users (mode 777); it must be 0700" << 0777;
-        QTest::newRow("writable by the group") << "own" << 0770 << "is open to other users (mode 770); it must be 0700" << 0770;
-        QTest::newRow("another user's") << "other" << 0700 << "belongs to another user (uid 4242)" << 0700;
-        QTest::newRow("a file") << "file" << 0600 << "is not a folder" << 0600;
-        QTest::newRow("a link to a folder") << "link" << 0 << "is not a folder" << 0777;
+        QTest::newRow("writable by others") << "own" << 0777 << "está aberta a outros usuários (modo 777); ela deve ser 0700" << 0777;
+        QTest::newRow("writable by the group") << "own" << 0770 << "está aberta a outros usuários (modo 770); ela deve ser 0700" << 0770;
+        QTest::newRow("another user's") << "other" << 0700 << "pertence a outro usuário (uid 4242)" << 0700;
+        QTest::newRow("a file") << "file" << 0600 << "não é uma pasta" << 0600;
+        QTest::newRow("a link to a folder") << "link" << 0 << "não é uma pasta" << 0777;
     }
 
     void folder()
@@ -72,7 +72,7 @@ private slots:
         if (refusal.isEmpty())
             QCOMPARE(result, QString());
         else
-            QVERIFY2(result.startsWith(QStringLiteral("The database lock folder %1 ").arg(dir)) && result.contains(refusal),
+            QVERIFY2(result.startsWith(QStringLiteral("A pasta de travas do banco %1 ").arg(dir)) && result.contains(refusal),
                      qPrintable(result));
         if (kind != QLatin1String("link"))
             QCOMPARE(modeOf(dir), after);
@@ -113,7 +113,7 @@ private slots:
         };
         auto [code, text] = run();
         QCOMPARE(code, 1);
-        QVERIFY2(text.contains(QStringLiteral("The database lock folder %1 belongs to another user (uid 0)").arg(lock)),
+        QVERIFY2(text.contains(QStringLiteral("A pasta de travas do banco %1 pertence a outro usuário (uid 0)").arg(lock)),
                  qPrintable(text));
         QVERIFY(!QFile::exists(out + QStringLiteral("/x.fdb")));
         QVERIFY(QDir().rmdir(lock));

@@ -178,15 +178,32 @@ private slots:
         QCOMPARE(linhas(c3, 1), QStringList {QStringLiteral("9:Não Reagente")});
     }
 
-    // cruorix-admin import-matrix: the window's messages on standard output, exit status 0
-    // only when every file went in.
+    // cruorix-admin import-env (and import-matrix, its older name): the window's messages on
+    // standard output, exit status 0 only when every file went in.
+    void linhaDeComando_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<bool>("pastaPosicional"); // the folder as the argument, else after --folder
+        QTest::newRow("import-env PASTA") << "import-env" << true;
+        QTest::newRow("import-matrix --folder") << "import-matrix" << false;
+    }
+
     void linhaDeComando()
     {
+        QFETCH(QString, comando);
+        QFETCH(bool, pastaPosicional);
         const int c1 = bolsa(100701), c2 = bolsa(100702);
         arquivo(QStringLiteral("a.ENV"), matrix::amostra(100701) + matrix::exame("O_HCV", "0.3", "0.1"));
         arquivo(QStringLiteral("b.ENV"), matrix::amostra(100702) + matrix::valor("O_HCV", "DO", "x"));
         env->dm()->Cruorix.disconnect(); // the embedded engine lets one process at a time open the file
-        auto roda = [](const QStringList &args, QString *saida) {
+        auto roda = [&](bool comBanco, QString *saida) {
+            QStringList args {comando};
+            if (pastaPosicional)
+                args << pasta->path();
+            else
+                args << QStringLiteral("--folder") << pasta->path();
+            if (comBanco)
+                args << QStringLiteral("--database") << env->dbPath;
             QProcess p;
             p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
             p.start(TestEnv::binDir() + QStringLiteral("/cruorix-admin"), args);
@@ -195,21 +212,15 @@ private slots:
             return p.exitCode();
         };
         QString saida;
-        QCOMPARE(roda({QStringLiteral("import-matrix"), QStringLiteral("--database"), env->dbPath,
-                       QStringLiteral("--folder"), pasta->path()},
-                      &saida),
-                 1);
+        QCOMPARE(roda(true, &saida), 1);
         QVERIFY2(saida.contains(QStringLiteral("Erro: Valor inválido na linha 2: 'x' - Bolsa:[100702]  - Arquivo:[b.ENV]")),
                  qPrintable(saida));
         QVERIFY(!saida.contains(QStringLiteral("Importação concluida!")));
         QVERIFY(emImportados(QStringLiteral("a.ENV")));
         QVERIFY(QFile::remove(pasta->filePath(QStringLiteral("b.ENV"))));
-        QCOMPARE(roda({QStringLiteral("import-matrix"), QStringLiteral("--database"), env->dbPath,
-                       QStringLiteral("--folder"), pasta->path()},
-                      &saida),
-                 0);
+        QCOMPARE(roda(true, &saida), 0);
         QVERIFY2(saida.contains(QStringLiteral("Importação concluida!")), qPrintable(saida));
-        QCOMPARE(roda({QStringLiteral("import-matrix"), QStringLiteral("--folder"), pasta->path()}, &saida), 2);
+        QCOMPARE(roda(false, &saida), 2);
 
         env->startDM();
         QCOMPARE(linhas(c1, 1), QStringList {QStringLiteral("9:Não Reagente")});

@@ -205,37 +205,38 @@ private slots:
         QCOMPARE(campo(c, QStringLiteral("DATASOROLOGIA")), QStringLiteral("2026-03-20"));
     }
 
-    // cruorix-admin import-serology: messages on standard output, exit status.
+    // cruorix-admin import-xml (and import-serology, its older name): messages on standard
+    // output, exit status.
+    void linhaDeComando_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("import-xml") << "import-xml";
+        QTest::newRow("import-serology") << "import-serology";
+    }
+
     void linhaDeComando()
     {
+        QFETCH(QString, comando);
         const int c = bolsa(100901);
         const QString bom = grava(primeira(amostraXml(100901, exameXml("HCV", "1.2", "0.3", "R"))), QStringLiteral("bom.xml"));
         const QString estranho = grava(primeira(amostraXml(100901, exameXml("HCV", "1.2", "0.3", "R"), "XYZ")),
                                        QStringLiteral("estranho.xml"));
         env->dm()->Cruorix.disconnect(); // the embedded engine lets one process at a time open the file
-        auto roda = [](const QStringList &args, QString *saida) {
+        auto roda = [&](const QString &arquivo, const QString &amostra, QString *saida) {
             QProcess p;
             p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-            p.start(TestEnv::binDir() + QStringLiteral("/cruorix-admin"), args);
+            p.start(TestEnv::binDir() + QStringLiteral("/cruorix-admin"),
+                    {comando, arquivo, QStringLiteral("--sample"), amostra, QStringLiteral("--database"), env->dbPath});
             p.waitForFinished(60000);
             *saida = QString::fromUtf8(p.readAllStandardOutput());
             return p.exitCode();
         };
         QString saida;
-        QCOMPARE(roda({QStringLiteral("import-serology"), estranho, QStringLiteral("--sample"), QStringLiteral("1"),
-                       QStringLiteral("--database"), env->dbPath},
-                      &saida),
-                 1);
+        QCOMPARE(roda(estranho, QStringLiteral("1"), &saida), 1);
         QVERIFY2(saida.contains(QStringLiteral("Código de identificação do arquivo diferente\nEsperado LAB no arquivo esta XYZ")),
                  qPrintable(saida));
-        QCOMPARE(roda({QStringLiteral("import-serology"), bom, QStringLiteral("--sample"), QStringLiteral("3"),
-                       QStringLiteral("--database"), env->dbPath},
-                      &saida),
-                 2);
-        QCOMPARE(roda({QStringLiteral("import-serology"), bom, QStringLiteral("--sample"), QStringLiteral("1"),
-                       QStringLiteral("--database"), env->dbPath},
-                      &saida),
-                 0);
+        QCOMPARE(roda(bom, QStringLiteral("3"), &saida), 2);
+        QCOMPARE(roda(bom, QStringLiteral("1"), &saida), 0);
         QVERIFY2(saida.contains(QStringLiteral("Importação concluida!")), qPrintable(saida));
         env->startDM();
         QCOMPARE(detalhe(c, 1), QStringList {QStringLiteral("9:1.2/0.3:Reagente:12/03/2026")});

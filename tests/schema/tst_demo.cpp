@@ -3,6 +3,8 @@
 #include "Banco.h"
 #include "admin/AdminDb.h"
 #include "admin/Demo.h"
+#include "core/DataModule.h"
+#include "core/Senha.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +55,7 @@ private slots:
             q.open();
             m_chaves = q.value(0).toInt();
         }
-        fillDemo(database, 2000);
+        fillDemo(database, 2000, {}, QStringLiteral("coleta-da-demo"));
         database.disconnect();
         m_b = std::make_unique<Banco>(m_path);
     }
@@ -248,8 +250,14 @@ private slots:
         QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'")), m_chaves);
         QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1")), 0);
         QCOMPARE(conta(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")), 1);
-        // the staff of the demo cannot log in
-        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE USUARIO LIKE '%.DEMO' AND SENHA IS NOT NULL")), 0);
+        // of the staff of the demo only the collection user can log in, with the password given
+        QCOMPARE(m_b->value(QStringLiteral("SELECT LIST(USUARIO) FROM USUARIOS WHERE USUARIO LIKE '%.DEMO' AND SENHA IS NOT NULL"))
+                     .toString(),
+                 QStringLiteral("COLETA.DEMO"));
+        const QString senha = m_b->value(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE USUARIO = 'COLETA.DEMO' AND COLETA = 'S'")).toString();
+        QVERIFY(isHashSenha(senha)); // never kept as typed
+        QCOMPARE(verificaSenha(senha, QStringLiteral("coleta-da-demo"), kDefaultChaveEmbaralhamento), ResultadoSenha::Valida);
+        QCOMPARE(verificaSenha(senha, QStringLiteral("coleta-da-dem"), kDefaultChaveEmbaralhamento), ResultadoSenha::Invalida);
         QVERIFY(conta(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE SETOR = 'Transfusional'")) >= 2);
     }
 
