@@ -1,11 +1,14 @@
 #include "Campos.h"
 #include "DataBinding.h"
+#include "Funcoes.h"
 #include "Ui.h"
 #include "db/Dataset.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -54,6 +59,25 @@ public:
         focaProximo(static_cast<QWidget *>(o));
         return true;
     }
+};
+
+// Alt+Down in a date field opens its calendar.
+class TeclaCalendario : public QObject {
+public:
+    TeclaCalendario(QLineEdit *campo, QString titulo) : QObject(campo), m_titulo(std::move(titulo)) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Down || !(k->modifiers() & Qt::AltModifier))
+            return false;
+        abreCalendario(static_cast<QLineEdit *>(o), m_titulo);
+        return true;
+    }
+
+private:
+    QString m_titulo;
 };
 
 template <typename W>
@@ -166,4 +190,44 @@ void linha(QFormLayout *form, std::initializer_list<std::pair<QString, QWidget *
         primeiro = false;
     }
     form->addRow(campos.begin()->first, l);
+}
+
+void abreCalendario(QLineEdit *campo, const QString &titulo)
+{
+    auto *popup = new QFrame(campo, Qt::Popup);
+    popup->setObjectName(QStringLiteral("calendario"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto *l = new QVBoxLayout(popup);
+    auto *rotulo = new QLabel(titulo, popup);
+    rotulo->setObjectName(QStringLiteral("tituloCalendario"));
+    auto *cal = new QCalendarWidget(popup);
+    l->addWidget(rotulo);
+    l->addWidget(cal);
+    const QDate atual = LeDataDigitada(campo->text());
+    cal->setSelectedDate(atual.isValid() ? atual : QDate::currentDate());
+    // the day chosen is typed into the field, as the user would
+    auto escolhe = [popup, campo](const QDate &d) {
+        const QString t = d.toString(QStringLiteral("dd/MM/yyyy"));
+        campo->setText(t);
+        emit campo->textEdited(t);
+        popup->close();
+        campo->setFocus();
+    };
+    QObject::connect(cal, &QCalendarWidget::activated, popup, escolhe);
+    QObject::connect(cal, &QCalendarWidget::clicked, popup, escolhe);
+    popup->move(campo->mapToGlobal(QPoint(0, campo->height())));
+    popup->show();
+    cal->setFocus();
+}
+
+QToolButton *botaoCalendario(QLineEdit *campo, const QString &titulo)
+{
+    auto *b = new QToolButton(campo->parentWidget());
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(titulo);
+    b->setFocusPolicy(Qt::NoFocus); // Alt+Down in the field opens it by keyboard
+    QObject::connect(b, &QToolButton::clicked, campo, [campo, titulo] { abreCalendario(campo, titulo); });
+    campo->installEventFilter(new TeclaCalendario(campo, titulo));
+    return b;
 }

@@ -13,6 +13,7 @@ class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
+class QToolButton;
 class QVariant;
 class QWidget;
 namespace db {
@@ -56,6 +57,12 @@ private:
 
 // An empty masked field entered by Tab or by a click is filled from its first position.
 void mascaraDoInicio(QLineEdit *campo);
+
+// The calendar of a date field: a "..." button to put beside it (Alt+Down in the field does
+// the same) opens a calendar titled 'titulo' on the field's date, else today; the day chosen
+// with Enter or a click is typed into the field, as the user would, and the focus returns to it.
+QToolButton *botaoCalendario(QLineEdit *campo, const QString &titulo);
+void abreCalendario(QLineEdit *campo, const QString &titulo);
 
 // A multi-line field takes no line break from Enter: it moves on like the other fields.
 void enterPassaAdiante(QPlainTextEdit *campo);

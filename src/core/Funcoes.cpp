@@ -1,6 +1,8 @@
 #include "Funcoes.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QStringList>
 #include <QVector>
 
@@ -130,4 +132,16 @@ bool PertenceLista(const QString &list, const QString &tag)
         }
     }
     return piece.trimmed() == tag;
+}
+
+QDate LeDataDigitada(const QString &text, bool *vazia)
+{
+    const QString t = text.trimmed();
+    if (vazia)
+        *vazia = std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+    // every position filled: "12/05/25" is not the year 25
+    static const QRegularExpression inteira(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
+    if (!inteira.match(t).hasMatch())
+        return {};
+    return QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <stdexcept>
 
@@ -35,3 +36,7 @@ QString EmbaralhaTexto(const QString &text, const QString &key);
 
 // Whether tag is one of the "|"-separated entries of list (entries trimmed).
 bool PertenceLista(const QString &list, const QString &tag);
+
+// A date typed as DD/MM/YYYY into a masked field. vazia tells whether no digit was typed at
+// all; the date returned is invalid for anything but a whole, real date.
+QDate LeDataDigitada(const QString &text, bool *vazia = nullptr);

@@ -5,12 +5,17 @@
 
 namespace {
 
+// "\r" breaks the line in a box
+QString textoDaCaixa(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 class DialogMessageService : public MessageService {
 public:
     bool show(MsgKind kind, const QString &text) override
     {
-        QString shown = text;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QString shown = textoDaCaixa(text);
         QWidget *parent = QApplication::activeWindow();
         switch (kind) {
         case MsgKind::Aviso:
@@ -25,6 +30,12 @@ public:
                 == QMessageBox::Yes;
         }
         return false;
+    }
+    bool confirmaPadraoNao(const QString &text) override
+    {
+        return QMessageBox::question(QApplication::activeWindow(), msgTitle(MsgKind::Confirma), textoDaCaixa(text),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
     }
 };
 
@@ -55,3 +66,4 @@ QString msgTitle(MsgKind kind)
 void msgAviso(const QString &text) { g_service->show(MsgKind::Aviso, text); }
 void msgAlerta(const QString &text) { g_service->show(MsgKind::Alerta, text); }
 bool msgConfirma(const QString &text) { return g_service->show(MsgKind::Confirma, text); }
+bool msgConfirmaNao(const QString &text) { return g_service->confirmaPadraoNao(text); }

@@ -1,4 +1,5 @@
 #include "RegrasTransfusao.h"
+#include "core/Funcoes.h"
 
 QString textoGSRh(int grupo, int rh)
 {
@@ -78,8 +79,17 @@ std::optional<RecusaEmissao> verificaEmissao(const std::optional<BolsaEstoque> &
         return RecusaEmissao{kMsgOutraUnidade, true};
     if (ctx.agora.isValid() && b.validade < ctx.agora)
         return RecusaEmissao{kMsgVencidaAgora};
-    if (!compativelABORh(b.sigla, b.grupo, b.rh, ctx.grupoPaciente, ctx.rhPaciente))
-        return RecusaEmissao{kMsgIncompativelABORh.arg(textoGSRh(b.grupo, b.rh), textoGSRh(ctx.grupoPaciente, ctx.rhPaciente))};
+    if (!compativelABORh(b.sigla, b.grupo, b.rh, ctx.grupoPaciente, ctx.rhPaciente)) {
+        const ConfirmacaoABORh c{b.codEstoque, b.grupo, b.rh, ctx.grupoPaciente, ctx.rhPaciente};
+        if (ctx.aboRhConfirmado == c)
+            return std::nullopt;
+        RecusaEmissao r;
+        r.mensagem = kMsgIncompativelABORh.arg(QString::number(b.nBolsa), textoGSRh(b.grupo, b.rh), ctx.nomePaciente,
+                                               textoGSRh(ctx.grupoPaciente, ctx.rhPaciente));
+        r.pergunta = true;
+        r.confirmacao = c;
+        return r;
+    }
     return std::nullopt;
 }
 
@@ -97,6 +107,29 @@ std::optional<std::pair<CampoFicha, QString>> validaFicha(const FichaTransfusao 
         return {{CampoFicha::Anticorpo1, QStringLiteral("O Campo Pesquina Anti-Corpo Irregular I Deve ser preenchido!")}};
     if (f.anticorpo2.trimmed().isEmpty())
         return {{CampoFicha::Anticorpo2, QStringLiteral("O Campo Pesquina Anti-Corpo Irregular II Deve ser preenchido!")}};
+    bool vazia = false;
+    if (!LeDataDigitada(f.validadeDigitada, &vazia).isValid() && !vazia)
+        return {{CampoFicha::Validade, kMsgValidadeConvenioInvalida}};
+    if (f.obs.size() > kTamanhoMaximoTexto)
+        return {{CampoFicha::Obs, kMsgObsGrande}};
+    return std::nullopt;
+}
+
+std::optional<std::pair<CampoSolicitacao, QString>> validaSolicitacao(const SolicitacaoDigitada &s)
+{
+    if (s.tipo.trimmed().isEmpty())
+        return {{CampoSolicitacao::Tipo, QStringLiteral("O Campo Tipo de Solicitação deve ser preenchido!")}};
+    if (s.hospital.trimmed().isEmpty())
+        return {{CampoSolicitacao::Hospital, QStringLiteral("O Campo Hospital deve ser preenchido!")}};
+    if (s.produtos.trimmed().isEmpty())
+        return {{CampoSolicitacao::Produtos, QStringLiteral("O Campo Quant./Produtos deve ser preenchido!")}};
+    if (s.medico.trimmed().isEmpty())
+        return {{CampoSolicitacao::Medico, QStringLiteral("O Campo Médico deve ser preenchido!")}};
+    bool vazia = false;
+    if (!LeDataDigitada(s.data, &vazia).isValid())
+        return {{CampoSolicitacao::Data, vazia ? kMsgDataSolicitadaVazia : kMsgDataSolicitadaInvalida}};
+    if (s.produtos.size() > kTamanhoMaximoTexto)
+        return {{CampoSolicitacao::Produtos, kMsgProdutosGrande}};
     return std::nullopt;
 }
 
@@ -121,6 +154,9 @@ std::optional<std::pair<CampoLinha, QString>> validaLinha(const LinhaTransfusao 
         return {{CampoLinha::TesteHemolise, QStringLiteral("O Campo Teste de Hemolisea Deve ser preenchido!")}};
     if (l.situacao.trimmed().isEmpty() || l.situacao == QLatin1String("Pendente"))
         return {{CampoLinha::Situacao, QStringLiteral("O Campo Situação deve ser preenchido!")}};
+    bool vazia = false;
+    if (!LeDataDigitada(l.dataPCDigitada, &vazia).isValid() && !vazia)
+        return {{CampoLinha::DataPC, kMsgDataPCInvalida}};
     return std::nullopt;
 }
 

@@ -34,20 +34,35 @@ struct BolsaEstoque {
     QString descricao;
 };
 
+// The groups of a bag and of its patient, as the user saw them when confirming the issue
+// of a bag whose ABO/Rh disagrees with the patient's.
+struct ConfirmacaoABORh {
+    int codEstoque = 0;
+    int grupoBolsa = 0, rhBolsa = 0;
+    int grupoPaciente = 0, rhPaciente = 0;
+    bool operator==(const ConfirmacaoABORh &) const = default;
+};
+
 // What the issue of a bag is checked against.
 struct ContextoEmissao {
     int codPaciente = 0;
+    QString nomePaciente;
     QDate dataSolicitacao;      // the record's start date
     QDateTime agora;            // the server's clock now
     int idUnidadeTransfusional = 0;
     int grupoPaciente = 0;      // 0 untyped
     int rhPaciente = 0;
+    // the incompatibility the user already confirmed for this line (none: ask)
+    std::optional<ConfirmacaoABORh> aboRhConfirmado;
 };
 
 struct RecusaEmissao {
     QString mensagem;
     bool informacao = false;    // information box (else alert)
     bool mantemNumeros = false; // the typed numbers stay (only when nothing was found)
+    // a question, default "Não": the bag passed every other check and goes only on "Sim"
+    bool pergunta = false;
+    ConfirmacaoABORh confirmacao {}; // what a "Sim" confirms (with pergunta)
 };
 
 inline const QString kMsgProdutoNaoEncontrado =
@@ -64,9 +79,10 @@ inline const QString kMsgOutraUnidade =
 // Beyond the record's start date, the bag must not be expired now.
 inline const QString kMsgVencidaAgora =
     QStringLiteral("Produto vencido na data/hora atual! Não é possível lançar produto.");
-// ABO/Rh of the bag against the patient's; %1 the bag's group, %2 the patient's.
-inline const QString kMsgIncompativelABORh =
-    QStringLiteral("Atenção! Bolsa %1 incompatível com o paciente %2 (ABO/Rh).\rNão é possível lançar produto!");
+// ABO/Rh of the bag against the patient's: %1 the bag's number, %2 its group, %3 the patient's
+// name, %4 the patient's group.
+inline const QString kMsgIncompativelABORh = QStringLiteral(
+    "Atenção! A bolsa %1 é do grupo %2 e o paciente %3 é do grupo %4 (ABO/Rh incompatível).\rConfirma a emissão?");
 
 // "A+", "O-", "" when untyped.
 QString textoGSRh(int grupo, int rh);
@@ -79,25 +95,49 @@ QString textoGSRh(int grupo, int rh);
 bool compativelABORh(const QString &sigla, int grupoBolsa, int rhBolsa, int grupoPaciente, int rhPaciente);
 
 // The checks a bag passes before a line takes it, in order; the first failure is returned.
-// bolsa empty: nothing was found.
+// bolsa empty: nothing was found. Last, a bag whose ABO/Rh disagrees with the patient's (and
+// that incompatibility not yet confirmed in ctx) gives a question instead of a refusal.
 std::optional<RecusaEmissao> verificaEmissao(const std::optional<BolsaEstoque> &bolsa, const ContextoEmissao &ctx);
 
-// The record's required fields, in the order they are checked.
+// The longest text the request's products and the record's notes hold.
+inline constexpr int kTamanhoMaximoTexto = 1000;
+
+// The record's required fields, in the order they are checked; then the insurance expiry as
+// typed (empty allowed, else a real date) and the notes within their size.
 struct FichaTransfusao {
     QString convenio, hospital, medico;
     QDate dataTransfusao;
     QString anticorpo1, anticorpo2;
+    QString validadeDigitada;
+    QString obs;
 };
-enum class CampoFicha { Nenhum, Convenio, Hospital, Medico, DataTransfusao, Anticorpo1, Anticorpo2 };
+enum class CampoFicha { Nenhum, Convenio, Hospital, Medico, DataTransfusao, Anticorpo1, Anticorpo2, Validade, Obs };
 std::optional<std::pair<CampoFicha, QString>> validaFicha(const FichaTransfusao &f);
+inline const QString kMsgValidadeConvenioInvalida = QStringLiteral("Data de Validade do Convênio inválida!");
+inline const QString kMsgObsGrande =
+    QStringLiteral("O Campo Observações aceita no máximo %1 caracteres!").arg(kTamanhoMaximoTexto);
+
+// A transfusion request as typed, checked in this order: the four fields the window always
+// checked, then the date (required, a real date) and the products within their size.
+struct SolicitacaoDigitada {
+    QString data, tipo, hospital, produtos, medico;
+};
+enum class CampoSolicitacao { Nenhum, Data, Tipo, Hospital, Produtos, Medico };
+std::optional<std::pair<CampoSolicitacao, QString>> validaSolicitacao(const SolicitacaoDigitada &s);
+inline const QString kMsgDataSolicitadaVazia = QStringLiteral("O Campo Data Solicitada deve ser preenchido!");
+inline const QString kMsgDataSolicitadaInvalida = QStringLiteral("Data Solicitada inválida!");
+inline const QString kMsgProdutosGrande =
+    QStringLiteral("O Campo Quant./Produtos aceita no máximo %1 caracteres!").arg(kTamanhoMaximoTexto);
 
 // A product line as saved.
 struct LinhaTransfusao {
     bool produtoEncontrado = false;
     QString provaCruzada, testeHemolise, situacao;
     int respPC = 0, respLiberacao = 0, respTransf = 0;
+    QString dataPCDigitada;     // empty allowed, else a real date
 };
-enum class CampoLinha { Nenhum, RespPC, RespLiberacao, RespTransf, Produto, ProvaCruzada, TesteHemolise, Situacao };
+enum class CampoLinha { Nenhum, RespPC, RespLiberacao, RespTransf, Produto, ProvaCruzada, TesteHemolise, Situacao, DataPC };
+inline const QString kMsgDataPCInvalida = QStringLiteral("Data PC inválida!");
 // Checks of the line before the record's own validation (responsible users) and after it
 // (the line itself); tipoTransfusao 5 needs no cross-match technician.
 std::optional<std::pair<CampoLinha, QString>> validaResponsaveis(const LinhaTransfusao &l, int tipoTransfusao);

@@ -1,7 +1,9 @@
 #include "SolicitacaoTransf.h"
 #include "TransfusaoBanco.h"
 
+#include "core/Campos.h"
 #include "core/DataModule.h"
+#include "core/Funcoes.h"
 #include "core/GuardedWrite.h"
 #include "core/Messages.h"
 #include "core/Ui.h"
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,8 +72,15 @@ TfrmSolicitacao_Transf::TfrmSolicitacao_Transf(int codPaciente, QWidget *parent)
     auto *grp = new QGroupBox(QStringLiteral("Dados Solicitação"), this);
     auto *f = new QFormLayout(grp);
     edtData = new QLineEdit(grp);
+    edtData->setObjectName(QStringLiteral("edtData"));
     edtData->setInputMask(QStringLiteral("99/99/9999;_"));
-    edtData->setToolTip(QStringLiteral("Selecione a Data"));
+    mascaraDoInicio(edtData);
+    btnCalendario = botaoCalendario(edtData, QStringLiteral("Selecione a Data"));
+    auto *data = new QHBoxLayout;
+    data->setContentsMargins(0, 0, 0, 0);
+    data->addWidget(edtData);
+    data->addWidget(btnCalendario);
+    data->addStretch(1);
     cboTipo = new QComboBox(grp);
     cboTipo->addItem(QString(), QVariant());
     cboTipo->addItem(QStringLiteral("Transfusao"), QStringLiteral("Transfusao"));
@@ -80,7 +90,7 @@ TfrmSolicitacao_Transf::TfrmSolicitacao_Transf(int codPaciente, QWidget *parent)
     memProdutos = new QPlainTextEdit(grp);
     memProdutos->setTabChangesFocus(true);
     memProdutos->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    f->addRow(QStringLiteral("Data Solicitada"), edtData);
+    f->addRow(QStringLiteral("Data Solicitada"), data);
     f->addRow(QStringLiteral("Tipo Solicitação"), cboTipo);
     f->addRow(QStringLiteral("Hospital"), cboHospital);
     f->addRow(QStringLiteral("Médico"), cboMedico);
@@ -189,10 +199,10 @@ QVariantHash TfrmSolicitacao_Transf::valores() const
     v["TIPO"] = dado(cboTipo);
     v["CODHOSPITAL"] = dado(cboHospital);
     v["CODMEDICO"] = dado(cboMedico);
-    const QDate d = QDate::fromString(edtData->text(), kFmtData);
+    const QDate d = LeDataDigitada(edtData->text());
     v["DATASOLICITADA"] = d.isValid() ? QVariant(d) : QVariant();
     const QString p = memProdutos->toPlainText();
-    v["PRODUTOS"] = p.trimmed().isEmpty() ? QVariant() : QVariant(p.left(1000));
+    v["PRODUTOS"] = p.trimmed().isEmpty() ? QVariant() : QVariant(p); // its size is checked before any write
     return v;
 }
 
@@ -214,24 +224,25 @@ void TfrmSolicitacao_Transf::incluir()
 bool TfrmSolicitacao_Transf::salvar()
 {
     const QVariantHash v = valores();
-    if (v["TIPO"].isNull()) {
-        msgAviso(QStringLiteral("O Campo Tipo de Solicitação deve ser preenchido!"));
-        cboTipo->setFocus();
-        return false;
-    }
-    if (v["CODHOSPITAL"].isNull()) {
-        msgAviso(QStringLiteral("O Campo Hospital deve ser preenchido!"));
-        cboHospital->setFocus();
-        return false;
-    }
-    if (v["PRODUTOS"].isNull()) {
-        msgAviso(QStringLiteral("O Campo Quant./Produtos deve ser preenchido!"));
-        memProdutos->setFocus();
-        return false;
-    }
-    if (v["CODMEDICO"].isNull()) {
-        msgAviso(QStringLiteral("O Campo Médico deve ser preenchido!"));
-        cboMedico->setFocus();
+    SolicitacaoDigitada s;
+    s.data = edtData->text();
+    s.tipo = v["TIPO"].toString();
+    s.hospital = v["CODHOSPITAL"].toString();
+    s.produtos = memProdutos->toPlainText();
+    s.medico = v["CODMEDICO"].toString();
+    if (const auto f = validaSolicitacao(s)) {
+        msgAviso(f->second);
+        QWidget *campo = nullptr;
+        switch (f->first) {
+        case CampoSolicitacao::Data: campo = edtData; break;
+        case CampoSolicitacao::Tipo: campo = cboTipo; break;
+        case CampoSolicitacao::Hospital: campo = cboHospital; break;
+        case CampoSolicitacao::Produtos: campo = memProdutos; break;
+        case CampoSolicitacao::Medico: campo = cboMedico; break;
+        case CampoSolicitacao::Nenhum: break;
+        }
+        if (campo)
+            campo->setFocus();
         return false;
     }
     if (m_estado == Estado::Consulta) {

@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
 
 // The transfusion and reservation requests of one patient, opened from the person window.
 class TfrmSolicitacao_Transf : public WindowBase {
@@ -25,6 +26,7 @@ public:
 
     QTableWidget *grdSolicitacoes = nullptr;
     QLineEdit *edtData = nullptr;
+    QToolButton *btnCalendario = nullptr;
     QComboBox *cboTipo = nullptr, *cboHospital = nullptr, *cboMedico = nullptr;
     QPlainTextEdit *memProdutos = nullptr;
     QPushButton *btnIncluir = nullptr, *btnSalvar = nullptr, *btnCancelar = nullptr, *btnExcluir = nullptr,

@@ -87,11 +87,13 @@ ContextoEmissao ContextoDaTransfusao(db::Transaction &tr, int codTransfusao, int
     ContextoEmissao c;
     c.idUnidadeTransfusional = idUnidade;
     c.agora = agora;
-    db::Query q(tr, QStringLiteral("Select CodPaciente, DataSolicitacao From Transfusoes Where Controle = :xControle"));
+    db::Query q(tr, QStringLiteral("Select t.CodPaciente, t.DataSolicitacao, p.Nome From Transfusoes t "
+                                   "Left Join PacienteDoador p On p.Controle = t.CodPaciente Where t.Controle = :xControle"));
     q.bind(QStringLiteral("xControle"), codTransfusao).open();
     if (!q.eof()) {
         c.codPaciente = q.value(0).toInt();
         c.dataSolicitacao = q.value(1).toDate();
+        c.nomePaciente = q.value(2).toString().trimmed();
     }
     q.close();
     const auto [g, rh] = LeGrupoPaciente(tr, c.codPaciente);

@@ -27,7 +27,8 @@ ContextoEmissao ContextoDaTransfusao(db::Transaction &tr, int codTransfusao, int
 // What a saved line asks of its bag's stock row.
 // situacaoAnterior: the line's situation as last saved ("" or "Pendente" for a new line).
 // Issuing (a new line, or a returned one taken again) runs the issue checks again on the row
-// read now: a refusal is returned and nothing is written. The claim itself is one UPDATE
+// read now: a refusal is returned and nothing is written; so is the ABO/Rh question, unless
+// ctx carries the user's confirmation of that very incompatibility. The claim itself is one UPDATE
 // that still finds the bag "Liberada", released by routine 2, out of storage, of this unit
 // and held by no record. A line that keeps the bag moves it only from the situation the line
 // had given it, held by this record. A return gives it back only while this record holds it

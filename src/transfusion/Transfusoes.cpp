@@ -6,6 +6,7 @@
 #include "FichaTransfusional.h"
 #include "TransfusaoBanco.h"
 #include "core/DataModule.h"
+#include "core/Funcoes.h"
 #include "core/GuardedWrite.h"
 #include "core/Messages.h"
 #include "core/TextoErro.h"
@@ -52,7 +53,7 @@ const QStringList kColunasLinha = {"PROVACRUZADA", "TESTEHEMOLISE", "SITUACAO", 
 
 QDate leData(const QLineEdit *e)
 {
-    return QDate::fromString(e->text(), kFmtData);
+    return LeDataDigitada(e->text());
 }
 
 void poeData(QLineEdit *e, const QVariant &v)
@@ -814,7 +815,7 @@ QVariantHash TfrmTransfusoes::valoresFicha() const
     v["FT_C2"] = txt(edtC2);
     v["IAI"] = txt(edtIAI);
     const QString obs = memObs->toPlainText();
-    v["OBS"] = obs.isEmpty() ? QVariant() : QVariant(obs.left(1000));
+    v["OBS"] = obs.isEmpty() ? QVariant() : QVariant(obs); // its size is checked before any write
     return v;
 }
 
@@ -960,6 +961,8 @@ void TfrmTransfusoes::focaCampoFicha(CampoFicha c)
     case CampoFicha::DataTransfusao: w = edtDataTransf; break;
     case CampoFicha::Anticorpo1: w = cboAnticorpo1; break;
     case CampoFicha::Anticorpo2: w = cboAnticorpo2; break;
+    case CampoFicha::Validade: w = edtValidadeConv; break;
+    case CampoFicha::Obs: w = memObs; break;
     case CampoFicha::Nenhum: break;
     }
     if (w && w->isVisible())
@@ -968,9 +971,11 @@ void TfrmTransfusoes::focaCampoFicha(CampoFicha c)
 
 namespace {
 
-std::optional<std::pair<CampoFicha, QString>> validaValores(const QVariantHash &v)
+std::optional<std::pair<CampoFicha, QString>> validaValores(const QVariantHash &v, const QString &validadeDigitada)
 {
     FichaTransfusao f;
+    f.validadeDigitada = validadeDigitada;
+    f.obs = texto(v["OBS"]).isEmpty() ? QString() : v["OBS"].toString();
     f.convenio = texto(v["CONVENIO"]);
     f.hospital = texto(v["HOSPITAL"]);
     f.medico = texto(v["MEDICO"]);
@@ -1016,7 +1021,7 @@ bool TfrmTransfusoes::salvar()
     if (m_estado == Estado::Consulta)
         return true;
     const QVariantHash v = valoresFicha();
-    if (auto f = validaValores(v)) {
+    if (auto f = validaValores(v, edtValidadeConv->text())) {
         msgAviso(f->second);
         focaCampoFicha(f->first);
         return false;
@@ -1055,7 +1060,7 @@ void TfrmTransfusoes::finalizar()
         msgAviso(QStringLiteral("Não há Produtos Lançados. Não é possível Finalizar Transfusão."));
         return;
     }
-    if (auto f = validaValores(valoresFicha())) {
+    if (auto f = validaValores(valoresFicha(), edtValidadeConv->text())) {
         msgAviso(f->second);
         focaCampoFicha(f->first);
         return;
@@ -1208,6 +1213,7 @@ void TfrmTransfusoes::incluirProduto()
                        static_cast<QWidget *>(lblBolsaColeta), static_cast<QWidget *>(edtBolsaColeta)})
         w->show();
     m_bolsa.reset();
+    m_aboRhConfirmado.reset();
     lblProduto->clear();
     poeCombo(cboProva, QStringLiteral("Negativo"));
     poeCombo(cboHemolise, QStringLiteral("Negativo"));
@@ -1236,8 +1242,17 @@ void TfrmTransfusoes::verificaBolsa()
     const std::optional<BolsaEstoque> b = LeBolsaEstoque(DM->Transacao1, coleta, produto);
     const ContextoEmissao ctx = ContextoDaTransfusao(DM->Transacao1, m_codTransfusao, DM->IdUnidadeTransfusional,
                                                      DM->DataHoraServidor());
+    m_aboRhConfirmado.reset();
     if (auto r = verificaEmissao(b, ctx)) {
-        r->informacao ? msgAviso(r->mensagem) : msgAlerta(r->mensagem);
+        // an ABO/Rh disagreement goes on only when the user answers "Sim"
+        if (r->pergunta && msgConfirmaNao(r->mensagem)) {
+            m_aboRhConfirmado = r->confirmacao;
+            m_bolsa = b;
+            lblProduto->setText(b->descricao);
+            return;
+        }
+        if (!r->pergunta)
+            r->informacao ? msgAviso(r->mensagem) : msgAlerta(r->mensagem);
         m_bolsa.reset();
         lblProduto->clear();
         if (!r->mantemNumeros) {
@@ -1262,6 +1277,7 @@ bool TfrmTransfusoes::salvarProduto()
     l.respPC = dadoCombo(cboRespPC).toInt();
     l.respTransf = dadoCombo(cboRespTransf).toInt();
     l.respLiberacao = dadoCombo(cboRespLib).toInt();
+    l.dataPCDigitada = edtDataPC->text();
     auto focaLinha = [this](CampoLinha c) {
         QWidget *w = nullptr;
         switch (c) {
@@ -1272,6 +1288,7 @@ bool TfrmTransfusoes::salvarProduto()
         case CampoLinha::ProvaCruzada: w = cboProva; break;
         case CampoLinha::TesteHemolise: w = cboHemolise; break;
         case CampoLinha::Situacao: w = cboSituacaoLinha; break;
+        case CampoLinha::DataPC: w = edtDataPC; break;
         case CampoLinha::Nenhum: break;
         }
         if (w && w->isVisible())
@@ -1284,7 +1301,7 @@ bool TfrmTransfusoes::salvarProduto()
         return false;
     }
     const QVariantHash ficha = valoresFicha();
-    if (auto f = validaValores(ficha)) {
+    if (auto f = validaValores(ficha, edtValidadeConv->text())) {
         msgAviso(f->second);
         return false;
     }
@@ -1303,6 +1320,19 @@ bool TfrmTransfusoes::salvarProduto()
     const bool nova = m_estadoLinha == Estado::Insercao;
     const Linha antes = nova ? Linha{} : m_linhas.value(m_linhaAtual);
     const int codEstoque = nova ? m_bolsa->codEstoque : antes.codEstoque;
+    // a line that takes its bag now (a new one, or a returned one taken again): an ABO/Rh
+    // disagreement not yet accepted for it is asked before anything is written
+    if (m_situacaoLivre && !situacaoRetemBolsa(antes.situacao) && situacaoRetemBolsa(l.situacao)) {
+        ContextoEmissao ctx = ContextoDaTransfusao(DM->Transacao1, m_codTransfusao, DM->IdUnidadeTransfusional,
+                                                   DM->DataHoraServidor());
+        ctx.aboRhConfirmado = m_aboRhConfirmado;
+        const auto r = verificaEmissao(LeBolsaEstoque(DM->Transacao1, codEstoque), ctx);
+        if (r && r->pergunta) {
+            if (!msgConfirmaNao(r->mensagem))
+                return false;
+            m_aboRhConfirmado = r->confirmacao;
+        }
+    }
     QVariantHash v;
     v["PROVACRUZADA"] = l.provaCruzada;
     v["TESTEHEMOLISE"] = l.testeHemolise;
@@ -1351,10 +1381,14 @@ bool TfrmTransfusoes::salvarProduto()
                 }
             }
             if (m_situacaoLivre) {
-                const ContextoEmissao ctx = ContextoDaTransfusao(DM->Transacao1, m_codTransfusao,
-                                                                 DM->IdUnidadeTransfusional, DM->DataHoraServidor());
+                ContextoEmissao ctx = ContextoDaTransfusao(DM->Transacao1, m_codTransfusao,
+                                                           DM->IdUnidadeTransfusional, DM->DataHoraServidor());
+                ctx.aboRhConfirmado = m_aboRhConfirmado;
                 if (auto r = GravaSituacaoEstoque(DM->Transacao1, codEstoque, m_codTransfusao, antes.situacao,
                                                   l.situacao, DM->DataSistema, ctx)) {
+                    // a question now: bag or patient retyped elsewhere since the user answered
+                    if (r->pergunta)
+                        throw db::DbError::staleRow();
                     r->informacao ? msgAviso(r->mensagem) : msgAlerta(r->mensagem);
                     throw db::Abort();
                 }
@@ -1373,6 +1407,7 @@ bool TfrmTransfusoes::salvarProduto()
                        static_cast<QWidget *>(lblBolsaColeta), static_cast<QWidget *>(edtBolsaColeta)})
         w->hide();
     m_bolsa.reset();
+    m_aboRhConfirmado.reset();
     carregaLinhas();
     return true;
 }
@@ -1381,6 +1416,7 @@ void TfrmTransfusoes::cancelarProduto()
 {
     m_estadoLinha = Estado::Consulta;
     m_bolsa.reset();
+    m_aboRhConfirmado.reset();
     for (QWidget *w : {static_cast<QWidget *>(lblBolsaProduto), static_cast<QWidget *>(edtBolsaProduto),
                        static_cast<QWidget *>(lblBolsaColeta), static_cast<QWidget *>(edtBolsaColeta)})
         w->hide();

@@ -139,5 +139,6 @@ private:
     QList<Linha> m_linhas;
     int m_linhaAtual = -1;
     std::optional<BolsaEstoque> m_bolsa; // the product found for the line being entered
+    std::optional<ConfirmacaoABORh> m_aboRhConfirmado; // ABO/Rh disagreement the user accepted for this line
     bool m_situacaoLivre = true;         // the bag is not held by another record
 };

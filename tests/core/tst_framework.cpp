@@ -10,6 +10,9 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +208,36 @@ private slots:
         QTest::keyClick(comboA, Qt::Key_F4);
         QCOMPARE(comboA->view()->isVisible(), false);
         Q_UNUSED(comboB);
+    }
+
+    // The real question boxes: Enter alone gives the default answer, "Sim" for an ordinary
+    // question and "Não" for a risky one; the text's "\r" breaks the line.
+    void enterAnswersTheDefault_data()
+    {
+        QTest::addColumn<bool>("padraoNao");
+        QTest::addColumn<bool>("resposta");
+        QTest::newRow("msgConfirma") << false << true;
+        QTest::newRow("msgConfirmaNao") << true << false;
+    }
+    void enterAnswersTheDefault()
+    {
+        QFETCH(bool, padraoNao);
+        QString texto;
+        QTimer espera;
+        espera.setInterval(20);
+        QObject::connect(&espera, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            espera.stop();
+            texto = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        espera.start();
+        const QString pergunta = QStringLiteral("Atenção!\rConfirma?");
+        const bool r = padraoNao ? msgConfirmaNao(pergunta) : msgConfirma(pergunta);
+        QTEST(r, "resposta");
+        QCOMPARE(texto, QStringLiteral("Atenção!\nConfirma?"));
     }
 
     void closingWithPendingEditAsks()

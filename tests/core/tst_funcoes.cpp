@@ -121,6 +121,29 @@ private slots:
         QCOMPARE(ValidaCNPJ(cnpj), valid);
     }
 
+    void dataDigitada_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("vazia");
+        QTest::addColumn<QDate>("data");
+        QTest::newRow("nada") << QString() << true << QDate();
+        QTest::newRow("so a mascara") << QStringLiteral("//") << true << QDate();
+        QTest::newRow("mascara com brancos") << QStringLiteral("  /  /    ") << true << QDate();
+        QTest::newRow("valida") << QStringLiteral("29/02/2024") << false << QDate(2024, 2, 29);
+        QTest::newRow("dia que nao existe") << QStringLiteral("29/02/2025") << false << QDate();
+        QTest::newRow("mes 13") << QStringLiteral("10/13/2025") << false << QDate();
+        QTest::newRow("pela metade") << QStringLiteral("12/05/") << false << QDate();
+        QTest::newRow("ano curto") << QStringLiteral("12/05/25") << false << QDate();
+    }
+    void dataDigitada()
+    {
+        QFETCH(QString, texto);
+        bool vazia = false;
+        const QDate d = LeDataDigitada(texto, &vazia);
+        QTEST(vazia, "vazia");
+        QTEST(d, "data");
+    }
+
     void direitaTexto()
     {
         QCOMPARE(DireitaTexto(QStringLiteral("529.982.247-25"), 2), QStringLiteral("25"));

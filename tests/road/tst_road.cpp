@@ -77,6 +77,7 @@ class TestRoad : public QObject {
     // what the road carries from step to step
     int codDoador = 0;
     int codDoacao = 0;
+    int codHemacias = 0;   // the red cells released and taken out of storage, for the transfusion
 
 private slots:
     void initTestCase()
@@ -806,81 +807,6 @@ private slots:
             DM->qrLogon.close();
     }
 
-    // Transfusion: the typed bag, put in stock as released (fractionation and release are built
-    // elsewhere), issued to an A+ patient's new record by keys, used, and the record finished.
-    void transfusaoUsaABolsa()
-    {
-        QVERIFY(codDoacao > 0);
-        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
-        auto exec = [](const QString &sql, const QVariantHash &p) {
-            db::Query q(DM->Transacao1, sql);
-            for (auto i = p.cbegin(); i != p.cend(); ++i)
-                q.setParam(i.key(), i.value());
-            q.exec();
-            DM->Transacao1.commitRetaining();
-        };
-        const int codEstoque = int(DM->GetGenID(QStringLiteral("CODESTOQUE")));
-        exec(QStringLiteral("insert into Estoque (CodEstoque, CodDoacao, CodProduto, Situacao, SeqFraciona, Validade, Volume, "
-                            "Liberacao, Liberacao2, Id_Und_Transf, Saida_Estoque) values (:e, :d, 2, 'Liberada', 1, :v, 290, 1, 1, :u, :s)"),
-             {{"e", codEstoque}, {"d", codDoacao}, {"v", QDateTime(DM->DataSistema.addDays(30), QTime(23, 59))},
-              {"u", DM->IdUnidadeTransfusional}, {"s", QDateTime::currentDateTime().addSecs(-600)}});
-        const int pac = int(DM->GetGenID(QStringLiteral("PACIENTEDOADOR")));
-        exec(QStringLiteral("insert into PacienteDoador (Controle, RG, Nome, DataNasc, Sexo, Municipio, Paciente, Doador, "
-                            "GrupoSanguineo, FatorRh, CodConvenio) values (:c, :rg, 'HELENA PACIENTE DA ESTRADA', '1950-02-02', "
-                            "'Feminino', 2, 'S', 'N', 1, 1, 1)"),
-             {{"c", pac}, {"rg", QStringLiteral("77%1").arg(pac)}});
-        const int tec = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
-        exec(QStringLiteral("insert into Usuarios (CodUsuario, Usuario, Setor, Permissao, Administrador, Coleta) "
-                            "values (:c, 'TECNICO DA AGENCIA', 'Transfusional', '', 0, 'N')"), {{"c", tec}});
-
-        TfrmTransfusoes w;
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.edtMatricula->setFocus();
-        QTest::keyClicks(w.edtMatricula, QString::number(pac));
-        QTest::keyClick(w.edtMatricula, Qt::Key_F2);
-        QCOMPARE(w.codPessoa(), pac);
-        QTest::keyClick(w.btnNovo, Qt::Key_Space);
-        QCOMPARE(QApplication::focusWidget(), w.edtCID);
-        QTest::keyClicks(w.edtCID, QStringLiteral("D62"));
-        escolhe(w.cboHospital, QStringLiteral("Hospital Geral"));
-        escolhe(w.cboMedico, QStringLiteral("Dra. Ana"));
-        w.edtDataTransf->setFocus(Qt::TabFocusReason);
-        w.edtDataTransf->setCursorPosition(0);
-        QTest::keyClicks(w.edtDataTransf, DM->DataSistema.toString(QStringLiteral("ddMMyyyy")));
-        QTest::keyClick(w.edtDataTransf, Qt::Key_F11);
-        CHECK_MESSAGES(*rec);
-        const int t = w.codTransfusao();
-        QVERIFY(t > 0);
-
-        w.pages->setCurrentIndex(2);
-        QTest::keyClick(w.btnIncluirProd, Qt::Key_Space);
-        QTest::keyClicks(w.edtBolsaProduto, QString::number(codEstoque));
-        QTest::keyClick(w.edtBolsaProduto, Qt::Key_Return);
-        w.edtBolsaColeta->selectAll();
-        QTest::keyClicks(w.edtBolsaColeta, QString::number(nBolsa));
-        QTest::keyClick(w.edtBolsaColeta, Qt::Key_Return);
-        CHECK_MESSAGES(*rec);
-        escolhe(w.cboSituacaoLinha, QStringLiteral("Utilizado"));
-        escolhe(w.cboRespPC, QStringLiteral("TEC"));
-        escolhe(w.cboRespTransf, QStringLiteral("TEC"));
-        escolhe(w.cboRespLib, QStringLiteral("TEC"));
-        QTest::keyClick(w.btnSalvarProd, Qt::Key_Space);
-        CHECK_MESSAGES(*rec);
-        QCOMPARE(w.grdProdutos->rowCount(), 1);
-        QCOMPARE(valor(QStringLiteral("select Situacao from Estoque where CodEstoque = :x"), codEstoque).toString(),
-                 QStringLiteral("Utilizado"));
-        QCOMPARE(valor(QStringLiteral("select CodTransfusao from Estoque where CodEstoque = :x"), codEstoque).toInt(), t);
-
-        w.pages->setCurrentIndex(1);
-        rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Deseja Encerrar a Transfusão?"), true);
-        QTest::keyClick(w.btnFinalizar, Qt::Key_Space);
-        CHECK_MESSAGES(*rec);
-        QCOMPARE(valor(QStringLiteral("select Situacao from Transfusoes where Controle = :x"), t).toString(),
-                 QStringLiteral("Concluida"));
-        w.close();
-    }
     // Stock: the released red cells go into a refrigerator of this unit and come out again,
     // by keys in the maintenance window; the stock card's detail shows where the bag is.
     void estoqueGuardaERetiraAsHemacias()
@@ -891,6 +817,7 @@ private slots:
                                             "and Situacao = 'Liberada' and Liberacao2 = 1 order by CodEstoque"),
                              codDoacao).toInt();
         QVERIFY(ch > 0);
+        codHemacias = ch;
         {
             db::Query q(DM->Transacao1, QStringLiteral("insert into Equipamento_Estoque (Id_Equipamento, Equipamento, "
                                                        "Id_Und_Transf, Bolsa_Tipo) values (gen_id(Id_Equipamento, 1), "
@@ -957,6 +884,90 @@ private slots:
         QCOMPARE(localizacao(), QString());
     }
 
+
+    // Transfusion: the red cells the road fractionated, weighed, released by both routines and
+    // took out of storage, issued to an A+ patient's new record by keys, used, and the record
+    // finished.
+    void transfusaoUsaABolsa()
+    {
+        QVERIFY(codDoacao > 0);
+        QVERIFY(codHemacias > 0);
+        const int nBolsa = valor(QStringLiteral("select NBolsa from Doacoes where Controle = :x"), codDoacao).toInt();
+        auto exec = [](const QString &sql, const QVariantHash &p) {
+            db::Query q(DM->Transacao1, sql);
+            for (auto i = p.cbegin(); i != p.cend(); ++i)
+                q.setParam(i.key(), i.value());
+            q.exec();
+            DM->Transacao1.commitRetaining();
+        };
+        const int codEstoque = codHemacias;
+        // as the steps before left it: released by both routines, out of storage, in this unit
+        QCOMPARE(valor(QStringLiteral("select CodDoacao from Estoque where CodEstoque = :x"), codEstoque).toInt(), codDoacao);
+        QCOMPARE(valor(QStringLiteral("select Situacao || Liberacao || Liberacao2 from Estoque where CodEstoque = :x"),
+                       codEstoque).toString(), QStringLiteral("Liberada11"));
+        QVERIFY(!valor(QStringLiteral("select Saida_Estoque from Estoque where CodEstoque = :x"), codEstoque).isNull());
+        QCOMPARE(valor(QStringLiteral("select Id_Und_Transf from Estoque where CodEstoque = :x"), codEstoque).toInt(),
+                 DM->IdUnidadeTransfusional);
+        const int pac = int(DM->GetGenID(QStringLiteral("PACIENTEDOADOR")));
+        exec(QStringLiteral("insert into PacienteDoador (Controle, RG, Nome, DataNasc, Sexo, Municipio, Paciente, Doador, "
+                            "GrupoSanguineo, FatorRh, CodConvenio) values (:c, :rg, 'HELENA PACIENTE DA ESTRADA', '1950-02-02', "
+                            "'Feminino', 2, 'S', 'N', 1, 1, 1)"),
+             {{"c", pac}, {"rg", QStringLiteral("77%1").arg(pac)}});
+        const int tec = int(DM->GetGenID(QStringLiteral("CODUSUARIO")));
+        exec(QStringLiteral("insert into Usuarios (CodUsuario, Usuario, Setor, Permissao, Administrador, Coleta) "
+                            "values (:c, 'TECNICO DA AGENCIA', 'Transfusional', '', 0, 'N')"), {{"c", tec}});
+
+        TfrmTransfusoes w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.edtMatricula->setFocus();
+        QTest::keyClicks(w.edtMatricula, QString::number(pac));
+        QTest::keyClick(w.edtMatricula, Qt::Key_F2);
+        QCOMPARE(w.codPessoa(), pac);
+        QTest::keyClick(w.btnNovo, Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), w.edtCID);
+        QTest::keyClicks(w.edtCID, QStringLiteral("D62"));
+        escolhe(w.cboHospital, QStringLiteral("Hospital Geral"));
+        escolhe(w.cboMedico, QStringLiteral("Dra. Ana"));
+        w.edtDataTransf->setFocus(Qt::TabFocusReason);
+        w.edtDataTransf->setCursorPosition(0);
+        QTest::keyClicks(w.edtDataTransf, DM->DataSistema.toString(QStringLiteral("ddMMyyyy")));
+        QTest::keyClick(w.edtDataTransf, Qt::Key_F11);
+        CHECK_MESSAGES(*rec);
+        const int t = w.codTransfusao();
+        QVERIFY(t > 0);
+
+        w.pages->setCurrentIndex(2);
+        QTest::keyClick(w.btnIncluirProd, Qt::Key_Space);
+        QTest::keyClicks(w.edtBolsaProduto, QString::number(codEstoque));
+        QTest::keyClick(w.edtBolsaProduto, Qt::Key_Return);
+        w.edtBolsaColeta->selectAll();
+        QTest::keyClicks(w.edtBolsaColeta, QString::number(nBolsa));
+        QTest::keyClick(w.edtBolsaColeta, Qt::Key_Return);
+        CHECK_MESSAGES(*rec);
+        escolhe(w.cboSituacaoLinha, QStringLiteral("Utilizado"));
+        escolhe(w.cboRespPC, QStringLiteral("TEC"));
+        escolhe(w.cboRespTransf, QStringLiteral("TEC"));
+        escolhe(w.cboRespLib, QStringLiteral("TEC"));
+        QTest::keyClick(w.btnSalvarProd, Qt::Key_Space);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(w.grdProdutos->rowCount(), 1);
+        QCOMPARE(w.grdProdutos->item(0, 0)->text(), QString::number(codEstoque));
+        QCOMPARE(w.grdProdutos->item(0, 1)->text(), QString::number(nBolsa));
+        QCOMPARE(w.grdProdutos->item(0, 6)->text(), QStringLiteral("Utilizado"));
+        QCOMPARE(valor(QStringLiteral("select Situacao from Estoque where CodEstoque = :x"), codEstoque).toString(),
+                 QStringLiteral("Utilizado"));
+        QCOMPARE(valor(QStringLiteral("select CodTransfusao from Estoque where CodEstoque = :x"), codEstoque).toInt(), t);
+
+        w.pages->setCurrentIndex(1);
+        rec->expect(MsgKind::Confirma, QStringLiteral("Atenção! Deseja Encerrar a Transfusão?"), true);
+        QTest::keyClick(w.btnFinalizar, Qt::Key_Space);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(valor(QStringLiteral("select Situacao from Transfusoes where Controle = :x"), t).toString(),
+                 QStringLiteral("Concluida"));
+        w.close();
+    }
     // The finished record goes out as the export file, from the window's own command.
     void transfusaoExportaOArquivo()
     {

@@ -24,6 +24,13 @@ bool MessageRecorder::show(MsgKind kind, const QString &text)
     return false;
 }
 
+bool MessageRecorder::confirmaPadraoNao(const QString &text)
+{
+    const bool resposta = show(MsgKind::Confirma, text);
+    m_shown.last().padraoNao = true;
+    return resposta;
+}
+
 QStringList MessageRecorder::texts() const
 {
     QStringList out;

@@ -18,8 +18,11 @@ public:
     void allowAny(bool allow = true) { m_allowAny = allow; }
 
     bool show(MsgKind kind, const QString &text) override;
+    // Answered as any question; recorded with padraoNao set.
+    bool confirmaPadraoNao(const QString &text) override;
 
-    struct Shown { MsgKind kind; QString text; };
+    // padraoNao: a question whose default answer is "No"
+    struct Shown { MsgKind kind; QString text; bool padraoNao = false; };
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const;
     QString lastText() const { return m_shown.isEmpty() ? QString() : m_shown.last().text; }

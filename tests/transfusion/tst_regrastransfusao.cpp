@@ -6,6 +6,7 @@
 #include <functional>
 
 Q_DECLARE_METATYPE(std::function<void(BolsaEstoque &)>)
+Q_DECLARE_METATYPE(std::function<void(BolsaEstoque &, ContextoEmissao &)>)
 
 namespace {
 
@@ -16,6 +17,7 @@ ContextoEmissao contexto()
 {
     ContextoEmissao c;
     c.codPaciente = 10;
+    c.nomePaciente = QStringLiteral("MARIA RECEPTORA");
     c.dataSolicitacao = kInicio;
     c.agora = kAgora;
     c.idUnidadeTransfusional = 1;
@@ -55,46 +57,53 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<bool>("informacao");
         QTest::addColumn<bool>("mantemNumeros");
+        QTest::addColumn<bool>("pergunta");
         using F = std::function<void(BolsaEstoque &)>;
         const F nada = [](BolsaEstoque &) {};
-        QTest::newRow("passa") << true << nada << QString() << false << false;
-        QTest::newRow("nao encontrada") << false << nada << kMsgProdutoNaoEncontrado << true << true;
+        // an ABO/Rh disagreement of bag 1234 with the patient: asked, never refused
+        const auto pergunta = [](const char *bolsa) {
+            return kMsgIncompativelABORh.arg("1234", QLatin1String(bolsa), "MARIA RECEPTORA", "A+");
+        };
+        QTest::newRow("passa") << true << nada << QString() << false << false << false;
+        QTest::newRow("nao encontrada") << false << nada << kMsgProdutoNaoEncontrado << true << true << false;
         QTest::newRow("autologa de outro") << true << F([](BolsaEstoque &b) { b.codMotivoDoacao = 2; })
-                                           << kMsgAutologaOutroPaciente << false << false;
+                                           << kMsgAutologaOutroPaciente << false << false << false;
         QTest::newRow("autologa do proprio") << true << F([](BolsaEstoque &b) { b.codMotivoDoacao = 2; b.codDoador = 10; })
-                                             << QString() << false << false;
+                                             << QString() << false << false << false;
         // the first failing check wins: autologous before routine 2, before the situation...
         QTest::newRow("autologa antes da rotina 2")
             << true << F([](BolsaEstoque &b) { b.codMotivoDoacao = 2; b.liberacao2 = 0; b.situacao = "Utilizado"; })
-            << kMsgAutologaOutroPaciente << false << false;
+            << kMsgAutologaOutroPaciente << false << false << false;
         QTest::newRow("sem rotina 2") << true << F([](BolsaEstoque &b) { b.liberacao2 = 0; b.situacao = "Reservado"; })
-                                      << kMsgSemLiberacao2 << false << false;
+                                      << kMsgSemLiberacao2 << false << false << false;
         QTest::newRow("nao liberada") << true << F([](BolsaEstoque &b) { b.situacao = "Reservado"; b.saidaEstoque = {}; })
-                                      << kMsgNaoDisponivel << false << false;
+                                      << kMsgNaoDisponivel << false << false << false;
         QTest::newRow("sem saida") << true << F([](BolsaEstoque &b) { b.saidaEstoque = {}; b.validade = {}; })
-                                   << kMsgSemSaidaEstoque << false << false;
+                                   << kMsgSemSaidaEstoque << false << false << false;
         QTest::newRow("vencida antes do inicio")
             << true << F([](BolsaEstoque &b) { b.validade = QDateTime(QDate(2025, 3, 9), QTime(23, 0)); b.idUndTransf = 2; })
-            << kMsgValidadeVencida << false << false;
+            << kMsgValidadeVencida << false << false << false;
         QTest::newRow("vence no dia do inicio passa no inicio, mas ja venceu agora")
             << true << F([](BolsaEstoque &b) { b.validade = QDateTime(kInicio, QTime(12, 0)); })
-            << kMsgVencidaAgora << false << false;
+            << kMsgVencidaAgora << false << false << false;
         QTest::newRow("sem validade") << true << F([](BolsaEstoque &b) { b.validade = {}; })
-                                      << kMsgValidadeVencida << false << false;
+                                      << kMsgValidadeVencida << false << false << false;
         QTest::newRow("outra unidade") << true << F([](BolsaEstoque &b) { b.idUndTransf = 2; b.grupo = kGrupoB; })
-                                       << kMsgOutraUnidade << true << false;
+                                       << kMsgOutraUnidade << true << false << false;
         QTest::newRow("hemacias B para A") << true << F([](BolsaEstoque &b) { b.grupo = kGrupoB; })
-                                           << kMsgIncompativelABORh.arg("B-", "A+") << false << false;
+                                           << pergunta("B-") << false << false << true;
         QTest::newRow("hemacias AB para A") << true << F([](BolsaEstoque &b) { b.grupo = kGrupoAB; b.rh = kRhPositivo; })
-                                            << kMsgIncompativelABORh.arg("AB+", "A+") << false << false;
+                                            << pergunta("AB+") << false << false << true;
+        QTest::newRow("sangue total O para A") << true << F([](BolsaEstoque &b) { b.sigla = "ST"; })
+                                               << pergunta("O-") << false << false << true;
         QTest::newRow("hemacias A+ para A+") << true << F([](BolsaEstoque &b) { b.grupo = kGrupoA; b.rh = kRhPositivo; })
-                                             << QString() << false << false;
+                                             << QString() << false << false << false;
         QTest::newRow("plasma O para A") << true << F([](BolsaEstoque &b) { b.sigla = "PFC"; })
-                                         << kMsgIncompativelABORh.arg("O-", "A+") << false << false;
+                                         << pergunta("O-") << false << false << true;
         QTest::newRow("plasma AB para A") << true << F([](BolsaEstoque &b) { b.sigla = "PFC"; b.grupo = kGrupoAB; })
-                                          << QString() << false << false;
+                                          << QString() << false << false << false;
         QTest::newRow("plaquetas B para A") << true << F([](BolsaEstoque &b) { b.sigla = "CP"; b.grupo = kGrupoB; b.rh = kRhPositivo; })
-                                            << QString() << false << false;
+                                            << QString() << false << false << false;
     }
     void emissao()
     {
@@ -103,6 +112,7 @@ private slots:
         QFETCH(QString, mensagem);
         QFETCH(bool, informacao);
         QFETCH(bool, mantemNumeros);
+        QFETCH(bool, pergunta);
         BolsaEstoque b = boa();
         muda(b);
         const auto r = verificaEmissao(encontrada ? std::optional<BolsaEstoque>(b) : std::nullopt, contexto());
@@ -114,6 +124,40 @@ private slots:
         QCOMPARE(r->mensagem, mensagem);
         QCOMPARE(r->informacao, informacao);
         QCOMPARE(r->mantemNumeros, mantemNumeros);
+        QCOMPARE(r->pergunta, pergunta);
+    }
+
+    // A "Sim" confirms that bag against that patient with the groups shown: the same check
+    // passes afterwards; the bag or the patient retyped, or another bag, asks again.
+    void confirmacaoDoABORh_data()
+    {
+        QTest::addColumn<std::function<void(BolsaEstoque &, ContextoEmissao &)>>("depois");
+        QTest::addColumn<bool>("perguntaDeNovo");
+        using F = std::function<void(BolsaEstoque &, ContextoEmissao &)>;
+        QTest::newRow("a mesma") << F([](BolsaEstoque &, ContextoEmissao &) {}) << false;
+        QTest::newRow("bolsa retipada") << F([](BolsaEstoque &b, ContextoEmissao &) { b.grupo = kGrupoAB; }) << true;
+        QTest::newRow("Rh da bolsa retipado") << F([](BolsaEstoque &b, ContextoEmissao &) { b.rh = kRhPositivo; }) << true;
+        QTest::newRow("paciente retipado") << F([](BolsaEstoque &, ContextoEmissao &c) { c.grupoPaciente = kGrupoO; }) << true;
+        QTest::newRow("outra bolsa") << F([](BolsaEstoque &b, ContextoEmissao &) { b.codEstoque = 8; }) << true;
+    }
+    void confirmacaoDoABORh()
+    {
+        QFETCH(std::function<void(BolsaEstoque &, ContextoEmissao &)>, depois);
+        QFETCH(bool, perguntaDeNovo);
+        BolsaEstoque b = boa();
+        b.grupo = kGrupoB;
+        ContextoEmissao c = contexto();
+        const auto primeira = verificaEmissao(b, c);
+        QVERIFY(primeira && primeira->pergunta);
+        c.aboRhConfirmado = primeira->confirmacao;
+        depois(b, c);
+        const auto r = verificaEmissao(b, c);
+        QCOMPARE(bool(r), perguntaDeNovo);
+        if (r)
+            QVERIFY(r->pergunta);
+        // a confirmation never lets a refused bag through
+        b.situacao = QStringLiteral("Utilizado");
+        QCOMPARE(verificaEmissao(b, c)->mensagem, kMsgNaoDisponivel);
     }
 
     void rhNegativoNaoRecebeHemaciasPositivas_data()

@@ -10,11 +10,14 @@
 #include "transfusion/SolicitacaoTransf.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -139,6 +142,104 @@ private slots:
         });
         openWindow(QStringLiteral("TfrmSolicitacao_Transf"), nullptr, OpenMode::Modal, QString::number(pac));
         QVERIFY(percorreu);
+    }
+
+    // Bad input on a new request: its message, the focus on the field, nothing written and the
+    // request still being entered. A text of exactly the limit is saved whole.
+    void entradaInvalidaNaoGrava_data()
+    {
+        QTest::addColumn<QString>("data");      // typed over the date, digits only; "-": left as proposed
+        QTest::addColumn<int>("tamanho");       // of the products text
+        QTest::addColumn<QString>("mensagem");  // empty: saved
+        QTest::newRow("data apagada") << QString() << 10 << kMsgDataSolicitadaVazia;
+        QTest::newRow("dia que nao existe") << QStringLiteral("31022025") << 10 << kMsgDataSolicitadaInvalida;
+        QTest::newRow("mes 13") << QStringLiteral("01132025") << 10 << kMsgDataSolicitadaInvalida;
+        QTest::newRow("data pela metade") << QStringLiteral("1205") << 10 << kMsgDataSolicitadaInvalida;
+        QTest::newRow("produtos acima do limite") << QStringLiteral("-") << kTamanhoMaximoTexto + 1 << kMsgProdutosGrande;
+        QTest::newRow("produtos no limite") << QStringLiteral("-") << kTamanhoMaximoTexto << QString();
+    }
+    void entradaInvalidaNaoGrava()
+    {
+        QFETCH(QString, data);
+        QFETCH(int, tamanho);
+        QFETCH(QString, mensagem);
+        const int pac = pessoa(QStringLiteral("PACIENTE DIGITA"), kGrupoO, kRhPositivo);
+        hospital();
+        auto *w = new TfrmSolicitacao_Transf(pac);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->btnIncluir, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->edtData);
+        if (data != QLatin1String("-")) {
+            w->edtData->selectAll();
+            QTest::keyClick(w->edtData, Qt::Key_Delete);
+            w->edtData->setCursorPosition(0);
+            QTest::keyClicks(w->edtData, data);
+        }
+        escolhe(w->cboHospital, QStringLiteral("Hospital Geral"));
+        escolhe(w->cboMedico, QStringLiteral("Dr. Carlos"));
+        // a pasted text
+        const QString produtos = QStringLiteral("2 CH ").repeated(tamanho / 5 + 1).left(tamanho);
+        w->memProdutos->setFocus();
+        w->memProdutos->insertPlainText(produtos);
+        if (!mensagem.isEmpty())
+            rec->expect(MsgKind::Aviso, mensagem);
+        QTest::mouseClick(w->btnSalvar, Qt::LeftButton);
+        CHECK_MESSAGES(*rec);
+        const int gravadas = valor(QStringLiteral("select count(*) from Solicitacao_Transf where CodPaciente = :x"), pac).toInt();
+        if (mensagem.isEmpty()) {
+            QCOMPARE(gravadas, 1);
+            QCOMPARE(valor(QStringLiteral("select Produtos from Solicitacao_Transf where CodPaciente = :x"), pac).toString(),
+                     produtos);
+        } else {
+            QCOMPARE(gravadas, 0);
+            QCOMPARE(w->estado(), TfrmSolicitacao_Transf::Estado::Insercao);
+            QCOMPARE(QApplication::focusWidget(), mensagem == kMsgProdutosGrande ? static_cast<QWidget *>(w->memProdutos)
+                                                                                  : static_cast<QWidget *>(w->edtData));
+        }
+        w->discardEdits();
+        w->close();
+    }
+
+    // The date's calendar, by keyboard: Alt+Down opens it on the date shown, titled
+    // "Selecione a Data"; a day further and Enter type it into the field, and it is saved.
+    void calendarioDaData()
+    {
+        const int pac = pessoa(QStringLiteral("PACIENTE CALENDARIO"), kGrupoO, kRhPositivo);
+        hospital();
+        auto *w = new TfrmSolicitacao_Transf(pac);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->btnIncluir, Qt::LeftButton);
+        w->edtData->selectAll();
+        QTest::keyClick(w->edtData, Qt::Key_Delete);
+        w->edtData->setCursorPosition(0);
+        QTest::keyClicks(w->edtData, QStringLiteral("10032025"));
+        QCOMPARE(w->btnCalendario->toolTip(), QStringLiteral("Selecione a Data"));
+        QTest::keyClick(w->edtData, Qt::Key_Down, Qt::AltModifier);
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("tituloCalendario"))->text(), QStringLiteral("Selecione a Data"));
+        auto *cal = popup->findChild<QCalendarWidget *>();
+        QVERIFY(cal);
+        QCOMPARE(cal->selectedDate(), QDate(2025, 3, 10));
+        QWidget *dias = cal->focusProxy() ? cal->focusProxy() : cal;
+        QTest::keyClick(dias, Qt::Key_Right);
+        QTest::keyClick(dias, Qt::Key_Return);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(w->edtData->text(), QStringLiteral("11/03/2025"));
+        QCOMPARE(QApplication::focusWidget(), w->edtData);
+        escolhe(w->cboHospital, QStringLiteral("Hospital Geral"));
+        escolhe(w->cboMedico, QStringLiteral("Dr. Carlos"));
+        w->memProdutos->setFocus();
+        QTest::keyClicks(w->memProdutos, QStringLiteral("1 CH"));
+        QTest::mouseClick(w->btnSalvar, Qt::LeftButton);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(valor(QStringLiteral("select DataSolicitada from Solicitacao_Transf where CodPaciente = :x"), pac).toDate(),
+                 QDate(2025, 3, 11));
+        w->close();
     }
 };
 

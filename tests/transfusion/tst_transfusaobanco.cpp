@@ -146,7 +146,9 @@ private slots:
         QVERIFY(estoque(b.codEstoque, "CODTRANSFUSAO").isNull());
     }
 
-    void incompativelRecusadoNoBanco()
+    // An ABO/Rh disagreement is a question: unanswered, the claim writes nothing; with the
+    // user's "Sim" for these very groups it goes through; the bag retyped since, it asks again.
+    void incompativelSoComConfirmacao()
     {
         const int pac = pessoa(QStringLiteral("PACIENTE D"), kGrupoO, kRhNegativo);
         const int t = transfusao(pac);
@@ -154,10 +156,29 @@ private slots:
         u.grupo = kGrupoA;
         u.rh = kRhNegativo;
         const Bolsa b = bolsa(u);
-        const auto r = grava(DM->Transacao1, b, t, QString(), QStringLiteral("Reservado"));
+        db::Transaction &tr = DM->Transacao1;
+        ContextoEmissao c = ctx(tr, t);
+        const auto r = GravaSituacaoEstoque(tr, b.codEstoque, t, QString(), QStringLiteral("Reservado"), kBaixa, c);
         QVERIFY(r);
-        QCOMPARE(r->mensagem, kMsgIncompativelABORh.arg(QStringLiteral("A-"), QStringLiteral("O-")));
+        QVERIFY(r->pergunta);
+        QCOMPARE(r->mensagem, kMsgIncompativelABORh.arg(QString::number(b.nBolsa), QStringLiteral("A-"),
+                                                        QStringLiteral("PACIENTE D"), QStringLiteral("O-")));
+        tr.rollbackRetaining();
         QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Liberada"));
+
+        // confirmed, then the bag retyped AB- at another workstation: asked again
+        c.aboRhConfirmado = r->confirmacao;
+        exec(QStringLiteral("update Doacoes set GrupoSanguineo = :g where Controle = :d"), {{"g", int(kGrupoAB)}, {"d", b.codDoacao}});
+        const auto outra = GravaSituacaoEstoque(tr, b.codEstoque, t, QString(), QStringLiteral("Reservado"), kBaixa, c);
+        QVERIFY(outra && outra->pergunta);
+        tr.rollbackRetaining();
+        QVERIFY(estoque(b.codEstoque, "CODTRANSFUSAO").isNull());
+
+        exec(QStringLiteral("update Doacoes set GrupoSanguineo = :g where Controle = :d"), {{"g", int(kGrupoA)}, {"d", b.codDoacao}});
+        QVERIFY(!GravaSituacaoEstoque(tr, b.codEstoque, t, QString(), QStringLiteral("Reservado"), kBaixa, c));
+        tr.commitRetaining();
+        QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Reservado"));
+        QCOMPARE(estoque(b.codEstoque, "CODTRANSFUSAO").toInt(), t);
     }
 
     void autologaSoParaOProprioDoador()

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -192,13 +193,18 @@ private slots:
                 w->pages->setCurrentIndex(2);
                 QVERIFY(w->panEntrada->isVisible());
 
-                // a B+ bag for an A+ patient is refused on leaving "Bolsa Coleta"
-                rec->expect(MsgKind::Alerta, kMsgIncompativelABORh.arg(QStringLiteral("B+"), QStringLiteral("A+")));
+                // a B+ bag for an A+ patient is asked on leaving "Bolsa Coleta"; "Não" takes nothing
+                rec->expect(MsgKind::Confirma, kMsgIncompativelABORh.arg(QString::number(ruim.nBolsa), QStringLiteral("B+"),
+                                                                         QStringLiteral("MARIA DAS DORES"), QStringLiteral("A+")),
+                            false);
                 lancaBolsa(w, ruim, QString(), false);
                 CHECK_MESSAGES(*rec);
+                QVERIFY(rec->shown().last().padraoNao);
                 QCOMPARE(w->edtBolsaProduto->text(), QStringLiteral("0"));
                 QCOMPARE(w->focusWidget(), w->edtBolsaProduto);
+                QVERIFY(w->lblProduto->text().isEmpty());
                 QTest::mouseClick(w->btnCancelarProd, Qt::LeftButton);
+                QCOMPARE(estoque(ruim.codEstoque, "SITUACAO").toString(), QStringLiteral("Liberada"));
 
                 // the O+ bag issued as used: the stock row follows
                 lancaBolsa(w, boa, QStringLiteral("Utilizado"));
@@ -312,6 +318,163 @@ private slots:
         QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Liberada"));
         QVERIFY(estoque(b.codEstoque, "CODTRANSFUSAO").isNull());
         QCOMPARE(valor(QStringLiteral("select Situacao from Trans_Produto where CodTransfusao = :x"), t).toString(), QStringLiteral("Devolvido"));
+        w->close();
+    }
+
+    // A bag whose ABO/Rh disagrees with the patient's is issued only on "Sim" (the question's
+    // default being "Não"): on the new line when the bag is read, and again when a returned
+    // line takes its bag back; "Não" leaves the line and the stock as they were.
+    void incompativelEmitidoSoComSim()
+    {
+        const int pac = pessoa(QStringLiteral("ANA INCOMPATIVEL"), kGrupoA, kRhNegativo);
+        const int t = transfusao(pac);
+        Unidade u;
+        u.grupo = kGrupoB;
+        u.rh = kRhNegativo;
+        const Bolsa b = bolsa(u);
+        const QString pergunta = kMsgIncompativelABORh.arg(QString::number(b.nBolsa), QStringLiteral("B-"),
+                                                           QStringLiteral("ANA INCOMPATIVEL"), QStringLiteral("A-"));
+        auto *w = new TfrmTransfusoes;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->edtMatricula->setFocus();
+        QTest::keyClicks(w->edtMatricula, QString::number(pac));
+        QTest::keyClick(w->edtMatricula, Qt::Key_F2);
+        QCOMPARE(w->codTransfusao(), t);
+        w->pages->setCurrentIndex(2);
+
+        // "Sim" when the bag is read: asked once, the line saved and the bag claimed
+        rec->expect(MsgKind::Confirma, pergunta, true);
+        lancaBolsa(w, b, QStringLiteral("Reservado"));
+        CHECK_MESSAGES(*rec);
+        QVERIFY(rec->shown().last().padraoNao);
+        QCOMPARE(w->grdProdutos->rowCount(), 1);
+        QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Reservado"));
+        QCOMPARE(estoque(b.codEstoque, "CODTRANSFUSAO").toInt(), t);
+
+        auto editaLinha = [&](const QString &situacao) {
+            w->grdProdutos->setFocus();
+            QTest::mouseClick(w->grdProdutos->viewport(), Qt::LeftButton, {},
+                              w->grdProdutos->visualItemRect(w->grdProdutos->item(0, 0)).center());
+            escolhe(w->cboSituacaoLinha, situacao);
+            QTest::mouseClick(w->btnSalvarProd, Qt::LeftButton);
+        };
+        // returned: no question, the bag back in stock
+        editaLinha(QStringLiteral("Devolvido"));
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Liberada"));
+
+        // taken back as used: asked again; "Não" writes nothing and keeps the edit
+        const QString linha = QStringLiteral("select Situacao from Trans_Produto where CodTransfusao = :x");
+        rec->expect(MsgKind::Confirma, pergunta, false);
+        editaLinha(QStringLiteral("Utilizado"));
+        CHECK_MESSAGES(*rec);
+        QVERIFY(rec->shown().last().padraoNao);
+        QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Liberada"));
+        QVERIFY(estoque(b.codEstoque, "CODTRANSFUSAO").isNull());
+        QCOMPARE(valor(linha, t).toString(), QStringLiteral("Devolvido"));
+        QCOMPARE(w->estadoLinha(), TfrmTransfusoes::Estado::Edicao);
+
+        // "Sim": used, the stock row follows
+        rec->expect(MsgKind::Confirma, pergunta, true);
+        QTest::mouseClick(w->btnSalvarProd, Qt::LeftButton);
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(valor(linha, t).toString(), QStringLiteral("Utilizado"));
+        QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Utilizado"));
+        QCOMPARE(estoque(b.codEstoque, "CODTRANSFUSAO").toInt(), t);
+        w->close();
+    }
+
+    // Bad input on the record and on a line: its message and nothing written, the record and
+    // the stock as they were; an empty insurance expiry is allowed and saved empty.
+    void entradaInvalidaNaoGrava_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("mensagem");   // empty: saved
+        QTest::newRow("validade que nao existe") << "validade" << "31022026" << kMsgValidadeConvenioInvalida;
+        QTest::newRow("validade pela metade") << "validade" << "1205" << kMsgValidadeConvenioInvalida;
+        QTest::newRow("validade vazia") << "validade" << "" << QString();
+        QTest::newRow("observacoes acima do limite") << "obs" << QString(kTamanhoMaximoTexto + 1, QLatin1Char('x'))
+                                                     << kMsgObsGrande;
+        QTest::newRow("observacoes no limite") << "obs" << QString(kTamanhoMaximoTexto, QLatin1Char('x')) << QString();
+        QTest::newRow("data PC que nao existe") << "datapc" << "30022026" << kMsgDataPCInvalida;
+        QTest::newRow("data PC pela metade") << "datapc" << "0103" << kMsgDataPCInvalida;
+        QTest::newRow("data PC vazia") << "datapc" << "" << QString();
+    }
+    void entradaInvalidaNaoGrava()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        QFETCH(QString, mensagem);
+        const int pac = pessoa(QStringLiteral("PACIENTE DIGITACAO"), kGrupoO, kRhPositivo);
+        const int t = transfusao(pac);
+        exec(QStringLiteral("update Transfusoes set Validade = '2026-12-31', Obs = 'antes' where Controle = :t"), {{"t", t}});
+        const Bolsa b = bolsa();
+        const QString ficha = QStringLiteral("select coalesce(cast(Validade as varchar(20)), '-') || '|' || coalesce(Obs, '-') "
+                                             "from Transfusoes where Controle = :x");
+        auto *w = new TfrmTransfusoes;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->edtMatricula->setFocus();
+        QTest::keyClicks(w->edtMatricula, QString::number(pac));
+        QTest::keyClick(w->edtMatricula, Qt::Key_F2);
+        QCOMPARE(w->codTransfusao(), t);
+        if (!mensagem.isEmpty())
+            rec->expect(MsgKind::Aviso, mensagem);
+        if (campo == QLatin1String("datapc")) {
+            w->pages->setCurrentIndex(2);
+            lancaBolsa(w, b, QStringLiteral("Utilizado"), false);
+            escolhe(w->cboSituacaoLinha, QStringLiteral("Utilizado"));
+            escolhe(w->cboRespPC, QStringLiteral("TEC"));
+            escolhe(w->cboRespTransf, QStringLiteral("TEC"));
+            escolhe(w->cboRespLib, QStringLiteral("TEC"));
+            w->edtDataPC->setFocus(Qt::TabFocusReason);
+            w->edtDataPC->setCursorPosition(0);
+            QTest::keyClicks(w->edtDataPC, texto);
+            QTest::mouseClick(w->btnSalvarProd, Qt::LeftButton);
+            CHECK_MESSAGES(*rec);
+            const int linhas = valor(QStringLiteral("select count(*) from Trans_Produto where CodTransfusao = :x"), t).toInt();
+            if (mensagem.isEmpty()) {
+                QCOMPARE(linhas, 1);
+                QVERIFY(valor(QStringLiteral("select DataPC from Trans_Produto where CodTransfusao = :x"), t).isNull());
+                QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Utilizado"));
+            } else {
+                QCOMPARE(linhas, 0);
+                QCOMPARE(estoque(b.codEstoque, "SITUACAO").toString(), QStringLiteral("Liberada"));
+                QCOMPARE(QApplication::focusWidget(), w->edtDataPC);
+                QTest::mouseClick(w->btnCancelarProd, Qt::LeftButton);
+            }
+        } else {
+            w->pages->setCurrentIndex(1);
+            if (campo == QLatin1String("validade")) {
+                w->edtValidadeConv->setFocus(Qt::TabFocusReason);
+                w->edtValidadeConv->selectAll();
+                QTest::keyClick(w->edtValidadeConv, Qt::Key_Delete);
+                w->edtValidadeConv->setCursorPosition(0);
+                QTest::keyClicks(w->edtValidadeConv, texto);
+            } else {
+                w->memObs->setFocus();
+                w->memObs->selectAll();
+                w->memObs->insertPlainText(texto); // pasted over the notes
+            }
+            QCOMPARE(w->estadoFicha(), TfrmTransfusoes::Estado::Edicao);
+            QTest::keyClick(w->focusWidget(), Qt::Key_F11);
+            CHECK_MESSAGES(*rec);
+            if (mensagem.isEmpty()) {
+                QCOMPARE(w->estadoFicha(), TfrmTransfusoes::Estado::Consulta);
+                QCOMPARE(valor(ficha, t).toString(), campo == QLatin1String("validade")
+                                                         ? QStringLiteral("-|antes")
+                                                         : QStringLiteral("2026-12-31|") + texto);
+            } else {
+                QCOMPARE(w->estadoFicha(), TfrmTransfusoes::Estado::Edicao);
+                QCOMPARE(QApplication::focusWidget(), campo == QLatin1String("validade")
+                                                          ? static_cast<QWidget *>(w->edtValidadeConv)
+                                                          : static_cast<QWidget *>(w->memObs));
+                QCOMPARE(valor(ficha, t).toString(), QStringLiteral("2026-12-31|antes"));
+                QTest::keyClick(w->focusWidget(), Qt::Key_F12);
+            }
+        }
         w->close();
     }
 
