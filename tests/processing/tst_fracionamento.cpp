@@ -171,7 +171,7 @@ private slots:
         b.sTipagem = QStringLiteral("L");
         const int c = bolsaFrac(b);
         const int nb = nBolsa(c);
-        const int trilhaAntes = trilhaAuditoria(c).size();
+        const int trilhaAntes = aux::trilhaAuditoria(c).size();
         pelaMenu<TfrmFracionamento>(*menu, QStringLiteral("Fracionamento - Rotina 1"), QStringLiteral("TfrmFracionamento"),
                                     [&](TfrmFracionamento *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Fracionamento - Rotina 1"));
@@ -214,7 +214,7 @@ private slots:
         QStringList trilha {QStringLiteral("DOACOES|SFRACIONAMENTO|AG|L|TfrmFracionamento")};
         for (const Linha &x : l)
             trilha << QStringLiteral("ESTOQUE %1|SITUACAO||Pendente|TfrmFracionamento").arg(x.cod);
-        QCOMPARE(trilhaAuditoria(c).mid(trilhaAntes), trilha);
+        QCOMPARE(aux::trilhaAuditoria(c).mid(trilhaAntes), trilha);
 
         // the labels: one per component, its product number and the bag read back
         const QStringList pdfs = impressos(env->printDir);

@@ -483,7 +483,7 @@ private slots:
         QCOMPARE(e.value("SITUACAO").toString(), QStringLiteral("Transferido"));
         QCOMPARE(e.value("DTBAIXA").toDate(), DM->DataSistema);
         // the unit's trail: made outside any window, transferred from this one
-        QCOMPARE(trilhaAuditoria(c).filter(QStringLiteral("ESTOQUE %1|").arg(u1)),
+        QCOMPARE(aux::trilhaAuditoria(c).filter(QStringLiteral("ESTOQUE %1|").arg(u1)),
                  (QStringList {QStringLiteral("ESTOQUE %1|SITUACAO||Liberada|").arg(u1),
                                QStringLiteral("ESTOQUE %1|SITUACAO|Liberada|Transferido|TfrmTransferencia").arg(u1)}));
         e = linhaEstoque(u2);
