@@ -3,7 +3,8 @@
 #   run      build and run the program
 #   package  and build its Debian package (scripts/package.sh)
 #   test     and run the whole test suite (a Firebird server, a print server with a PDF queue,
-#            the tools that read printouts back)
+#            the tools that read printouts back, clang with libFuzzer for the parsers' fuzz
+#            targets, the locale sources the tests compile a comma-decimal locale from)
 set -euo pipefail
 profile=${1:-run}
 case "$profile" in run|package|test) ;; *) echo "usage: install-deps.sh [run|package|test]" >&2; exit 2 ;; esac
@@ -17,7 +18,8 @@ if [ "$profile" = package ] || [ "$profile" = test ]; then
 fi
 if [ "$profile" = test ]; then
   pkgs+=(firebird3.0-server poppler-utils zbar-tools xvfb xauth unzip
-         cups-daemon cups-client printer-driver-cups-pdf man-db)
+         cups-daemon cups-client printer-driver-cups-pdf man-db
+         clang libclang-rt-14-dev locales)
 fi
 
 missing=()

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <cmath>
+
 QString IniciaisdoNome(const QString &name)
 {
     const QString n = name.trimmed();
@@ -49,8 +51,10 @@ double ConverteValorPonto(const QString &text)
     static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     bool ok = false;
     const double v = br.toDouble(t, &ok);
-    if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed()));
+    // the number is read with its own fixed locale, never the machine's; an overflow or a
+    // "nan" is no measured value either
+    if (!ok || !std::isfinite(v))
+        throw ConversionError(QStringLiteral("'%1' não é um número válido").arg(text.trimmed()));
     return v;
 }
 

@@ -18,8 +18,10 @@ public:
     explicit ConversionError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
-// Trims, turns every "." into "," and reads the number with the decimal comma;
-// empty text gives 0. Throws ConversionError on anything else.
+// Trims, turns every "." into "," and reads the number with the decimal comma, the same
+// way whatever the machine's locale; empty text gives 0. Throws ConversionError (its text
+// in Portuguese, for the user: "'1.x' não é um número válido") on anything else, an
+// infinite or not-a-number value included.
 double ConverteValorPonto(const QString &text);
 
 // Check digits of the Brazilian tax numbers, on masked texts

@@ -16,8 +16,8 @@ struct LimitesArquivoMatrix {
 struct ResultadoMatrix {
     int nBolsa = 0;
     int codExame = 0;
-    double vlrDO = 0;   // last "DO" value read before it
-    double vlrCO = 0;   // last "CUTOFF" value read before it
+    double vlrDO = 0;   // the "DO" of its own exam and bag
+    double vlrCO = 0;   // the "CUTOFF" of its own exam and bag
     int linha = 0;      // line number in the file
 };
 
@@ -32,3 +32,5 @@ struct LeituraMatrix {
 int exameMatrix(const QString &nomeLeitor);
 
 LeituraMatrix leArquivoMatrix(const QString &caminho, const LimitesArquivoMatrix &limites = {});
+// The same on the file's bytes, already read.
+LeituraMatrix leConteudoMatrix(const QByteArray &conteudo, const LimitesArquivoMatrix &limites = {});

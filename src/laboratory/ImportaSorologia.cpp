@@ -102,8 +102,19 @@ bool ImportaSorologia(db::Transaction &tr, const QString &caminho, const Paramet
                     const bool temLinha = !existe.eof();
                     existe.close();
                     if (temLinha) {
-                        // a repeated test of the first sample replaces the values and the result as received
+                        // a repeated test of the first sample replaces the values and the result as
+                        // received, but only while the donation's serology is undecided: the donation
+                        // is claimed as undecided first, so a decision saved elsewhere (before, or
+                        // meanwhile and not yet committed) refuses the file instead of being overruled
                         if (primeira && e.rdar.trimmed() == QLatin1String("3")) {
+                            db::Query aguarda(tr, QStringLiteral("update Doacoes set SSorologia = SSorologia "
+                                                                 "where Controle = :xControle and SSorologia = 'AG'"));
+                            aguarda.bind(QStringLiteral("xControle"), controle).exec();
+                            if (aguarda.rowsAffected() != 1)
+                                throw Recusa {QStringLiteral("A bolsa %1 já tem a sorologia concluída; o reteste do "
+                                                             "exame %2 não pode ser gravado.")
+                                                  .arg(nBolsa)
+                                                  .arg(e.id)};
                             db::Query up(tr, QStringLiteral(
                                 "update SorologiaResposta set VlrDO = :xVlrDO, VlrCO = :xVlrCO, Resultado = :xResultado "
                                 "where CodDoacao = :xCodDoacao and CodSorologia = :xCodExame and Amostra = 1"));

@@ -10,8 +10,8 @@
 //
 // One transaction for the file, committed only at its end: a foreign unit code, an exam
 // missing from the catalogue, a bag with no donation, a second-sample file for a bag with
-// no second-sample request, or any database or conversion error rolls back everything the
-// file had written.
+// no second-sample request, a repeated test of a donation whose serology is already
+// decided, or any database or conversion error rolls back everything the file had written.
 
 struct ParametrosImportacaoSorologia {
     QString codigoUnidade;  // the installation's laboratory unit code (three characters)

@@ -78,8 +78,29 @@ private slots:
         QCOMPARE(ConverteValorPonto(QStringLiteral("0,082")), 0.082);
         QCOMPARE(ConverteValorPonto(QStringLiteral("")), 0.0);
         QCOMPARE(ConverteValorPonto(QStringLiteral("-3")), -3.0);
-        QVERIFY_THROWS_EXCEPTION(ConversionError, ConverteValorPonto(QStringLiteral("abc")));
-        QVERIFY_THROWS_EXCEPTION(ConversionError, ConverteValorPonto(QStringLiteral("1.234,5")));
+    }
+
+    void converteValorPontoRecusa_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("letras") << "abc";
+        QTest::newRow("ponto e vírgula") << "1.234,5";
+        QTest::newRow("letra no meio") << " 1.x ";
+        QTest::newRow("infinito") << "1e999";
+        QTest::newRow("menos infinito") << "-1e999";
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("inf") << "inf";
+    }
+    // Not a finite number: refused with a text the user can read.
+    void converteValorPontoRecusa()
+    {
+        QFETCH(QString, texto);
+        try {
+            const double v = ConverteValorPonto(texto);
+            QFAIL(qPrintable(QStringLiteral("read as %1").arg(v)));
+        } catch (const ConversionError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'%1' não é um número válido").arg(texto.trimmed()));
+        }
     }
 
     void cpf_data()

@@ -2,6 +2,8 @@
 // refused whole, files that are not regular files, and a bounded mutation fuzzer.
 #include "AuxMatrix.h"
 #include "laboratory/ArquivoMatrix.h"
+#include "support/LocaleProcesso.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,19 +48,60 @@ private slots:
         QCOMPARE(exameMatrix(QStringLiteral("o_hcv")), 0);
     }
 
-    // Values kept until replaced (a cut-off carries over to the next exam), blank and
-    // other records ignored, results before the first bag dropped, CR-LF or LF lines.
+    // The example of the documentation reads as the documentation says.
+    void exemploDaDocumentacao()
+    {
+        QFile f(TestEnv::sourceDir() + QStringLiteral("/docs/arquivo-matrix.md"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray doc = f.readAll();
+        const qsizetype inicio = doc.indexOf("```\n20");
+        QVERIFY(inicio >= 0);
+        const QByteArray exemplo = doc.mid(inicio + 4, doc.indexOf("```", inicio + 4) - inicio - 4);
+        const LeituraMatrix l = le(exemplo);
+        QVERIFY2(l.ok, qPrintable(l.erro));
+        QCOMPARE(textos(l), (QStringList {"100701/9 DO=0.12 CO=0.3", "100701/10 DO=1.5 CO=0.25"}));
+    }
+
+    // Each result with the values of its own exam and bag (the last of each kind, in any
+    // order), blank and other records ignored, results before the first bag dropped, CR-LF
+    // or LF lines.
     void arquivoBom()
     {
         const QByteArray conteudo = "\r\n" + valor("O_HCV", "CUTOFF", "0.300") + valor("O_HCV", "RES", "NEG")
             + "99 cabeçalho do leitor\r\n" + amostra(100701) + exame("O_HCV", "0.300", "0.120")
-            + valor("O_HBC", "DO", "1.5") + valor("O_HBC", "RES", "POS") + amostra("  100702") + "\n"
-            + exame("O_HTLV", "0.25", "2") + "   \n";
+            + valor("O_HBC", "DO", "9") + valor("O_HBC", "DO", "1.5") + valor("O_HBC", "CUTOFF", "0.25")
+            + valor("O_HBC", "RES", "POS") + amostra("  100702") + "\n" + exame("O_HTLV", "0.25", "2") + "   \n";
         const LeituraMatrix l = le(conteudo);
         QVERIFY2(l.ok, qPrintable(l.erro));
-        QCOMPARE(textos(l), (QStringList {"100701/9 DO=0.12 CO=0.3", "100701/10 DO=1.5 CO=0.3",
+        QCOMPARE(textos(l), (QStringList {"100701/9 DO=0.12 CO=0.3", "100701/10 DO=1.5 CO=0.25",
                                           "100702/1 DO=2 CO=0.25"}));
         QVERIFY(le(QByteArray()).ok);
+    }
+
+    void decimaisEmQualquerLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("ponto");
+        QTest::newRow("C") << "C" << ".";
+        QTest::newRow("pt_BR") << "pt_BR" << ",";
+    }
+    // The reader's numbers read the same on every machine, one whose decimal mark is a
+    // comma and whose point groups thousands included.
+    void decimaisEmQualquerLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, ponto);
+        const LocaleProcesso emUso(locale);
+        QVERIFY2(emUso.erro().isEmpty(), qPrintable(emUso.erro()));
+        QCOMPARE(emUso.pontoDecimalC(), ponto);
+        QCOMPARE(QLocale().decimalPoint(), ponto);
+        const LeituraMatrix l = le(amostra(100701) + exame("O_HCV", "0.300", "1.250") + exame("O_HBC", "0,25", "1000.5"));
+        QVERIFY2(l.ok, qPrintable(l.erro));
+        QCOMPARE(l.resultados.size(), 2);
+        QCOMPARE(l.resultados[0].vlrDO, 1.25);
+        QCOMPARE(l.resultados[0].vlrCO, 0.3);
+        QCOMPARE(l.resultados[1].vlrDO, 1000.5);
+        QCOMPARE(l.resultados[1].vlrCO, 0.25);
     }
 
     void arquivoRecusado_data()
@@ -72,6 +115,18 @@ private slots:
                                          << "Valor inválido na linha 2: '0,1x' - Bolsa:[100701] ";
         QTest::newRow("cut-off infinito") << amostra(100701) + valor("O_HCV", "CUTOFF", "1e999")
                                           << "Valor inválido na linha 2: '1e999' - Bolsa:[100701] ";
+        // the values of one exam of one bag are never carried to another exam or bag
+        QTest::newRow("cut-off do exame anterior") << amostra(100701) + exame("O_HCV", "0.3", "0.1")
+                + valor("O_HBC", "DO", "1.5") + valor("O_HBC", "RES", "POS")
+                                                   << "Resultado sem CUTOFF do mesmo exame e bolsa na linha 6: 'O_HBC' - Bolsa:[100701] ";
+        QTest::newRow("valores da bolsa anterior") << amostra(100701) + exame("O_HCV", "0.3", "0.1") + amostra(100702)
+                + valor("O_HCV", "RES", "NEG")
+                                                   << "Resultado sem DO e CUTOFF do mesmo exame e bolsa na linha 6: 'O_HCV' - Bolsa:[100702] ";
+        QTest::newRow("outro exame no meio") << amostra(100701) + valor("O_HCV", "CUTOFF", "0.3")
+                + valor("O_HBC", "CUTOFF", "0.2") + valor("O_HCV", "DO", "0.1") + valor("O_HCV", "RES", "NEG")
+                                             << "Resultado sem CUTOFF do mesmo exame e bolsa na linha 5: 'O_HCV' - Bolsa:[100701] ";
+        QTest::newRow("resultado sem DO") << amostra(100701) + valor("O_HCV", "CUTOFF", "0.3") + valor("O_HCV", "RES", "NEG")
+                                          << "Resultado sem DO do mesmo exame e bolsa na linha 3: 'O_HCV' - Bolsa:[100701] ";
         QTest::newRow("exame fora da tabela") << amostra(100701) + exame("O_HCV", "0.3", "0.1") + valor("X_HIV", "RES", "NEG")
                                               << "Exame desconhecido na linha 5: 'X_HIV' - Bolsa:[100701] ";
         QTest::newRow("tipo de valor") << amostra(100701) + valor("O_HCV", "MEDIA", "1")

@@ -74,7 +74,7 @@ private slots:
         const int c1 = bolsa(100701), c2 = bolsa(100702);
         arquivo(QStringLiteral("placa1.ENV"),
                 matrix::amostra(100701) + matrix::exame("O_HCV", "0.300", "0.120", "NEG")
-                    + matrix::valor("O_HBC", "DO", "1.5") + matrix::valor("O_HBC", "RES", "NEG") // cut-off of O_HCV kept
+                    + matrix::exame("O_HBC", "0.25", "1.5", "NEG")
                     + matrix::amostra(100702) + matrix::exame("B_HI3", "0.25", "2.0", "NEG"));
         rec->expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
         const ResultadoPastaMatrix r = importa();
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(linhas(c1, 1), (QStringList {"9:Não Reagente", "10:Reagente"}));
         QCOMPARE(linhas(c2, 1), (QStringList {"11:Reagente"}));
         QCOMPARE(valores(c1, 9), QStringLiteral("0.12/0.3"));
-        QCOMPARE(valores(c1, 10), QStringLiteral("1.5/0.3"));
+        QCOMPARE(valores(c1, 10), QStringLiteral("1.5/0.25"));
         QCOMPARE(valores(c2, 11), QStringLiteral("2/0.25"));
         QCOMPARE(campo(c1, QStringLiteral("DATASOROLOGIA")), QStringLiteral("2026-03-14"));
         QCOMPARE(campo(c2, QStringLiteral("DATASOROLOGIA")), QStringLiteral("2026-03-14"));
@@ -109,6 +109,14 @@ private slots:
                 + matrix::amostra(100702) + matrix::exame("O_HCV", "0.3", "0.1")
                 + matrix::amostra(100701) + matrix::exame("O_HBC", "0.3", "0.1") + matrix::exame("O_HCV", "0.3", "0.2")
                                                 << "Erro: Bolsa ja lançada anteriormente. - Bolsa:[100701]  - Arquivo:[ruim.ENV]";
+        // a result whose cut-off would come from the exam before it
+        QTest::newRow("resultado sem cut-off") << matrix::amostra(100701) + matrix::exame("O_HCV", "0.3", "0.1")
+                + matrix::amostra(100702) + matrix::exame("O_HCV", "0.3", "0.1") + matrix::valor("O_HBC", "DO", "1.5")
+                + matrix::valor("O_HBC", "RES", "POS")
+                                               << "Erro: Resultado sem CUTOFF do mesmo exame e bolsa na linha 10: 'O_HBC' - Bolsa:[100702]  - Arquivo:[ruim.ENV]";
+        QTest::newRow("exame desconhecido") << matrix::amostra(100701) + matrix::exame("O_HCV", "0.3", "0.1")
+                + matrix::amostra(100702) + matrix::exame("O_HIV", "0.3", "0.1")
+                                            << "Erro: Exame desconhecido na linha 6: 'O_HIV' - Bolsa:[100702]  - Arquivo:[ruim.ENV]";
         QTest::newRow("bolsa inexistente") << matrix::amostra(100701) + matrix::exame("O_HCV", "0.3", "0.1")
                 + matrix::amostra(999999) + matrix::exame("O_HCV", "0.3", "0.1")
                                            << "Erro: Bolsa não encontrada. - Bolsa:[999999]  - Arquivo:[ruim.ENV]";
@@ -147,6 +155,34 @@ private slots:
         QVERIFY(!importa().ok());
         CHECK_MESSAGES(*rec);
         QCOMPARE(contaLinhas(c), 1);
+    }
+
+    // Two workstations importing the same file at once: the database takes the result line
+    // once; the import that comes second is refused whole and its file stays.
+    void duasEstacoesOMesmoArquivo()
+    {
+        const int c = bolsa(100701);
+        arquivo(QStringLiteral("placa.ENV"), matrix::amostra(100701) + matrix::exame("O_HCV", "0.3", "0.1"));
+        // the other workstation has written the line of the same file, not committed yet
+        db::Database outra;
+        db::ConnectParams acesso;
+        acesso.path = env->dbPath;
+        outra.connect(acesso);
+        db::Transaction tr(outra, QStringLiteral("Outra"));
+        db::Query q(tr, QStringLiteral("insert into SOROLOGIARESPOSTA (CODSOROLOGIARESPOSTA, CODDOACAO, CODSOROLOGIA, "
+                                       "AMOSTRA, VLRDO, VLRCO, RESULTADO) values (gen_id(CODSOROLOGIARESPOSTA, 1), :d, 9, 1, "
+                                       "0.1, 0.3, 'Não Reagente')"));
+        q.bind(QStringLiteral("d"), c).exec();
+        rec->expect(MsgKind::Alerta);
+        QVERIFY(!importa().ok());
+        CHECK_MESSAGES(*rec);
+        QVERIFY2(rec->lastText().startsWith(QStringLiteral("Erro: "))
+                     && rec->lastText().endsWith(QStringLiteral(" - Bolsa:[100701]  - Arquivo:[placa.ENV]")),
+                 qPrintable(rec->lastText()));
+        QVERIFY(QFile::exists(pasta->filePath(QStringLiteral("placa.ENV"))));
+        tr.commit();
+        QCOMPARE(contaLinhas(c), 1);
+        QVERIFY(campo(c, QStringLiteral("DATASOROLOGIA")).isEmpty());
     }
 
     // Good files imported and moved, the bad one told by name and left; no success told.

@@ -5,6 +5,10 @@
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
+#include "support/LocaleProcesso.h"
+
+#include "core/TextoErro.h"
+#include "db/Query.h"
 #include "laboratory/ImportaSorologia.h"
 
 #include <QFile>
@@ -129,6 +133,94 @@ private slots:
         QCOMPARE(detalhe(c2, 1), (QStringList {"9:0.9/0.3:REAGENTE:", "11:0.1/0.3:Não Reagente:"}));
     }
 
+    void reteste_data()
+    {
+        QTest::addColumn<QString>("sSorologia");
+        QTest::addColumn<bool>("decisaoPorGravar");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("sorologia aguardando") << "AG" << false << QString();
+        const QString concluida = QStringLiteral("Erro: A bolsa 100902 já tem a sorologia concluída; o reteste do exame HCV "
+                                                 "não pode ser gravado. - Bolsa:[100902] ");
+        QTest::newRow("sorologia liberada") << "L" << false << concluida;
+        QTest::newRow("sorologia inapta") << "ID" << false << concluida;
+        // another workstation is saving a decision of the bag (not committed yet)
+        QTest::newRow("decisão sendo gravada em outra estação") << "AG" << true
+                                                                << "Erro: " + kMsgOutraEstacao + " - Bolsa:[100902] ";
+    }
+    // A repeated test corrects the first-sample line only while the donation's serology is
+    // undecided; a decided donation (or one being decided elsewhere) refuses the whole file,
+    // the other bag's new line included, so the correction is not lost unseen.
+    void reteste()
+    {
+        QFETCH(QString, sSorologia);
+        QFETCH(bool, decisaoPorGravar);
+        QFETCH(QString, erro);
+        const int c1 = bolsa(100901);
+        Doacao d;
+        d.nBolsa = 100902;
+        d.sSorologia = sSorologia;
+        d.status = sSorologia == QLatin1String("ID") ? QStringLiteral("ID") : QStringLiteral("AG");
+        const int c2 = doacao(doador, d);
+        linha(c2, 9, 1, 0.1, 0.3, QStringLiteral("Não Reagente"));
+        DM->Transacao4.commitRetaining();
+        db::Database outra;
+        std::unique_ptr<db::Transaction> decisao;
+        if (decisaoPorGravar) {
+            db::ConnectParams acesso;
+            acesso.path = env->dbPath;
+            outra.connect(acesso);
+            decisao = std::make_unique<db::Transaction>(outra, QStringLiteral("Outra"));
+            db::Query q(*decisao, QStringLiteral("update DOACOES set SSOROLOGIA = 'ID' where CONTROLE = :c and SSOROLOGIA = 'AG'"));
+            q.bind(QStringLiteral("c"), c2).exec();
+            QCOMPARE(q.rowsAffected(), 1);
+        }
+        rec->expect(erro.isEmpty() ? MsgKind::Aviso : MsgKind::Alerta,
+                    erro.isEmpty() ? QStringLiteral("Importação concluida!") : erro);
+        const bool ok = importa(primeira(amostraXml(100901, exameXml("HCV", "1.2", "0.3", "REAGENTE"))
+                                         + amostraXml(100902, exameXml("HCV", "0.9", "0.3", "REAGENTE", "3"))),
+                                1);
+        CHECK_MESSAGES(*rec);
+        if (decisao) {
+            decisao->commit();
+            QCOMPARE(campo(c2, QStringLiteral("SSOROLOGIA")), QStringLiteral("ID"));
+        }
+        QCOMPARE(ok, erro.isEmpty());
+        if (ok) {
+            QCOMPARE(detalhe(c2, 1), QStringList {QStringLiteral("9:0.9/0.3:REAGENTE:")});
+            QCOMPARE(detalhe(c1, 1), QStringList {QStringLiteral("9:1.2/0.3:Reagente:12/03/2026")});
+        } else {
+            QCOMPARE(detalhe(c2, 1), QStringList {QStringLiteral("9:0.1/0.3:Não Reagente:")});
+            QVERIFY(detalhe(c1, 1).isEmpty());
+            QVERIFY(campo(c1, QStringLiteral("DATASOROLOGIA")).isEmpty());
+            DM->Transacao4.commitRetaining(); // a later save commits nothing of the file
+            QCOMPARE(totalLinhas(), 1);
+        }
+    }
+
+    void decimaisEmQualquerLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("pt_BR") << "pt_BR";
+    }
+    // The analyser's numbers stored the same from every machine, one whose decimal mark
+    // is a comma and whose point groups thousands included; both samples.
+    void decimaisEmQualquerLocale()
+    {
+        QFETCH(QString, locale);
+        const int c = bolsa(100901, QStringLiteral("S"));
+        const LocaleProcesso emUso(locale);
+        QVERIFY2(emUso.erro().isEmpty(), qPrintable(emUso.erro()));
+        rec->expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        rec->expect(MsgKind::Aviso, QStringLiteral("Importação concluida!"));
+        QVERIFY(importa(primeira(amostraXml(100901, exameXml("HCV", "1.250", "0.300", "R") + exameXml("HIV", "0,05", "0.3", "NR"))),
+                        1));
+        QVERIFY(importa(segunda(amostraXml(100901, exameXml("HCV", "1000.5", "0,3", "R"))), 2));
+        CHECK_MESSAGES(*rec);
+        QCOMPARE(detalhe(c, 1), (QStringList {"9:1.25/0.3:Reagente:12/03/2026", "11:0.05/0.3:Não Reagente:12/03/2026"}));
+        QCOMPARE(detalhe(c, 2), QStringList {QStringLiteral("9:1000.5/0.3:Reagente:20/03/2026")});
+    }
+
     // A run of another area writes nothing, and is told done.
     void outraArea()
     {
@@ -154,7 +246,9 @@ private slots:
                                                 << "Atenção! Exame não encontrado na base OVRA\rExame ID: HBV9";
         QTest::newRow("1ª: valor inválido") << 1 << primeira(boa + amostraXml(100902, exameXml("HCV", "1.x", "1", "R")))
                                             << int(MsgKind::Alerta)
-                                            << "Erro: '1.x' is not a valid floating point value - Bolsa:[100902] ";
+                                            << "Erro: '1.x' não é um número válido - Bolsa:[100902] ";
+        QTest::newRow("1ª: valor infinito") << 1 << primeira(boa + amostraXml(100902, exameXml("HCV", "1", "1e999", "R")))
+                                            << int(MsgKind::Alerta) << "Erro: '1e999' não é um número válido - Bolsa:[100902] ";
         QTest::newRow("1ª: bolsa inexistente") << 1 << primeira(boa + amostraXml(999999, exameXml("HCV", "1", "1", "R")))
                                                << int(MsgKind::Alerta) << "Erro: Bolsa não encontrada. - Bolsa:[999999] ";
         QTest::newRow("2ª: unidade estranha") << 2 << segunda(boa + amostraXml(100902, exameXml("HCV", "1", "1", "R"), "XYZ"))
@@ -163,6 +257,10 @@ private slots:
         QTest::newRow("2ª: sem pedido") << 2 << segunda(boa + amostraXml(100902, exameXml("HCV", "1", "1", "R")))
                                         << int(MsgKind::Aviso)
                                         << "Atenção! Bolsa sem solicitação de 2ª amostra registrada.\rBolsa Nº 100902";
+        QTest::newRow("2ª: bolsa inexistente") << 2 << segunda(boa + amostraXml(999999, exameXml("HCV", "1", "1", "R")))
+                                               << int(MsgKind::Alerta) << "Erro: Bolsa não encontrada. - Bolsa:[999999] ";
+        QTest::newRow("2ª: valor inválido") << 2 << segunda(boa + amostraXml(100903, exameXml("HCV", "0,1,2", "1", "R")))
+                                            << int(MsgKind::Alerta) << "Erro: '0,1,2' não é um número válido - Bolsa:[100903] ";
         QTest::newRow("2ª: exame desconhecido") << 2 << segunda(boa + amostraXml(100903, exameXml("HBV9", "1", "1", "R")))
                                                 << int(MsgKind::Alerta)
                                                 << "Atenção! Exame não encontrado na base OVRA\rExame ID: HBV9";

@@ -108,6 +108,9 @@ private slots:
         // the print server and its PDF queue of the printing test
         for (const char *pkg : {"cups-daemon", "cups-client", "printer-driver-cups-pdf"})
             QVERIFY2(words.contains(QLatin1String(pkg)) == (profile == QLatin1String("test")), pkg);
+        // clang and libFuzzer's runtime for the parsers' fuzz targets, the locale sources of the locale tests
+        for (const char *pkg : {"clang", "libclang-rt-14-dev", "locales"})
+            QVERIFY2(words.contains(QLatin1String(pkg)) == (profile == QLatin1String("test")), pkg);
         // what builds the Debian package (dependencies of the programs, file types), for the package and its test
         for (const char *pkg : {"dpkg-dev", "file", "binutils"})
             QVERIFY2(words.contains(QLatin1String(pkg)) == (profile != QLatin1String("run")), pkg);
