@@ -117,7 +117,7 @@ bool Relatorio::atribui(Filtros &f, const QString &chave, const QString &texto, 
             f.insert(nome, true);
             return true;
         }
-        if (t == QLatin1String("n") || t == QLatin1String("não") || t == QLatin1String("0") || t == QLatin1String("no")) {
+        if (t == QLatin1String("n") || t == QStringLiteral("não") || t == QLatin1String("0") || t == QLatin1String("no")) {
             f.insert(nome, false);
             return true;
         }

@@ -137,9 +137,9 @@ ReportPreview::ReportPreview(std::shared_ptr<const RenderedReport> report,
     m_zoomBox->addItem(QStringLiteral("Página inteira"));
     m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
     connect(m_zoomBox, &QComboBox::textActivated, this, [this](const QString &t) {
-        if (t == QLatin1String("Largura da página"))
+        if (t == QStringLiteral("Largura da página"))
             fitWidth();
-        else if (t == QLatin1String("Página inteira"))
+        else if (t == QStringLiteral("Página inteira"))
             fitPage();
         else {
             bool ok = false;

@@ -103,7 +103,7 @@ void TfrmCopiaSeguranca::btnIniciarClick()
             progresso.setMaximum(total);
             progresso.setValue(qMin(feitas, total));
             progresso.setLabelText(QStringLiteral("%1 (%2 de %3 tabelas)\n%4")
-                                       .arg(etapa == QLatin1String("Cópia") ? QStringLiteral("Gravando a cópia")
+                                       .arg(etapa == QStringLiteral("Cópia") ? QStringLiteral("Gravando a cópia")
                                                                             : QStringLiteral("Verificando a cópia"))
                                        .arg(feitas)
                                        .arg(total)

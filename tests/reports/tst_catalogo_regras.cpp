@@ -254,6 +254,15 @@ private slots:
             QVERIFY(!erro.isEmpty());
         }
         QCOMPARE(f, antes);
+        // a check box is answered yes or no, in Portuguese (accents too) or in figures
+        auto transf = criaRelatorio("panRelTransfusoes");
+        for (const auto &[v, marcado] : QList<QPair<QString, bool>>{{"S", true}, {"sim", true}, {"1", true},
+                                                                   {"N", false}, {"não", false}, {"NÃO", false}, {"0", false}}) {
+            Filtros t = transf->padroes(kHoje);
+            t.insert("difsus", !marcado);
+            QVERIFY2(transf->atribui(t, "difsus", v, &erro), qPrintable(v + ": " + erro));
+            QCOMPARE(t.value("difsus").toBool(), marcado);
+        }
         // the template chosen on the command line sets the model
         Filtros g = r->padroes(kHoje);
         r->escolheModelo(g, "bolsascoletadas2");

@@ -221,7 +221,7 @@ private slots:
         };
         QHash<int, QString> excluidas;
         for (const LinhaTrilha &l : leTrilha(dm->Transacao2, 100800).linhas)
-            if (l.novo == QLatin1String("Excluída"))
+            if (l.novo == QStringLiteral("Excluída"))
                 excluidas.insert(l.codEstoque, l.produto);
         QCOMPARE(excluidas.size(), 3);
         QCOMPARE(excluidas.value(pendente), produto(2));
